@@ -1,0 +1,37 @@
+// Reading a text file in blocks: each block is decoded, folded to lower case and counted before
+// the next one is read, so memory stays bounded whatever the size of the file.
+#ifndef MOTS_CHARGEMENT_H
+#define MOTS_CHARGEMENT_H
+
+#include <QIODevice>
+#include <QStringConverter>
+
+#include <functional>
+
+class CompteurFrequences;
+
+class ChargeurTexte
+{
+public:
+    enum class Issue { Lu, Annule, ErreurLecture };
+    // Told the number of bytes read so far after each block; returning false stops the load.
+    using Progression = std::function<bool(qint64 octetsLus)>;
+
+    static constexpr qint64 kTailleBlocParDefaut = qint64(1) << 20;
+
+    explicit ChargeurTexte(qint64 tailleBloc = kTailleBlocParDefaut);
+
+    // Reads the device to its end as text: UTF-8, unless it opens with a UTF-16 or UTF-32
+    // byte-order mark. The counter receives the text in lower case and is ended at the end.
+    Issue charger(QIODevice &source, CompteurFrequences &compteur,
+                  const Progression &progression = {}) const;
+
+    // The encoding of a text that begins with these bytes (at least four, unless the whole
+    // text is shorter).
+    static QStringConverter::Encoding encodagePour(QByteArrayView debut);
+
+private:
+    qint64 m_tailleBloc;
+};
+
+#endif

@@ -1,0 +1,100 @@
+// Reading in blocks gives exactly what reading the whole text at once gives.
+#include "chargement.h"
+#include "comptage.h"
+#include "reference.h"
+
+#include <QBuffer>
+#include <QFile>
+#include <QStringEncoder>
+#include <QTest>
+#include <QTextStream>
+
+class TstChargement : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void blocsCommeTexteEntier_data();
+    void blocsCommeTexteEntier();
+    void annulation();
+    void erreurDeLecture();
+};
+
+static QByteArray encoder(QStringConverter::Encoding e, const QString &texte)
+{
+    QStringEncoder encodeur(e, QStringConverter::Flag::WriteBom);
+    return encodeur(texte);
+}
+
+void TstChargement::blocsCommeTexteEntier_data()
+{
+    QTest::addColumn<QByteArray>("octets");
+
+    const QString texte = QStringLiteral(
+        "Été, l'ÉTÉ! Peut-être λόγος Λόγος МИР мир x\U0001F600y \U00010400\U00010428 "
+        "e\u0301t\u00e9 İstanbul 2009 a_b\r\nfin");
+    QTest::newRow("vide") << QByteArray();
+    QTest::newRow("utf-8") << texte.toUtf8();
+    QTest::newRow("utf-8 avec marque") << QByteArray("\xEF\xBB\xBF") + texte.toUtf8();
+    QTest::newRow("utf-16 le") << encoder(QStringConverter::Utf16LE, texte);
+    QTest::newRow("utf-16 be") << encoder(QStringConverter::Utf16BE, texte);
+    QTest::newRow("utf-32 le") << encoder(QStringConverter::Utf32LE, texte);
+    QTest::newRow("utf-32 be") << encoder(QStringConverter::Utf32BE, texte);
+    QTest::newRow("marque seule") << QByteArray("\xFF\xFE");
+    QTest::newRow("utf-8 invalide")
+        << QByteArray("ab\xC3 cd\xE2\x82 ef\x80gh \xF0\x9F\x98 ij\xC0\xAFkl \xED\xA0\x80mn\xFF"
+                      "op\xE2\x82");
+    QTest::newRow("NUL") << QByteArray("mot\0mot \0\0 autre\0", 19);
+    QTest::newRow("i point") << QString::fromUtf8("İİİ aİb İ").toUtf8();
+}
+
+// Every block size, down to one byte, cuts words, multi-byte sequences, surrogate pairs and
+// byte-order marks somewhere; the counts never change.
+void TstChargement::blocsCommeTexteEntier()
+{
+    QFETCH(QByteArray, octets);
+
+    QBuffer tampon(&octets);
+    QVERIFY(tampon.open(QIODevice::ReadOnly));
+    QTextStream flux(&tampon);
+    const Reference r = compterReference(flux.readAll().toLower());
+    tampon.close();
+
+    for (const qint64 taille : {1, 2, 3, 5, 7, 64, 1 << 20}) {
+        QBuffer source(&octets);
+        QVERIFY(source.open(QIODevice::ReadOnly));
+        CompteurFrequences compteur;
+        QCOMPARE(ChargeurTexte(taille).charger(source, compteur), ChargeurTexte::Issue::Lu);
+        QCOMPARE(decrire(compteur.mots()), decrire(r.mots, r.ordreMots));
+        QCOMPARE(decrire(compteur.lettres()), decrire(r.lettres, r.ordreLettres));
+    }
+}
+
+void TstChargement::annulation()
+{
+    QByteArray octets(1000, 'a');
+    QBuffer source(&octets);
+    QVERIFY(source.open(QIODevice::ReadOnly));
+    CompteurFrequences compteur;
+    QList<qint64> vus;
+    const auto progression = [&](qint64 lus) {
+        vus << lus;
+        return lus < 300;
+    };
+    QCOMPARE(ChargeurTexte(100).charger(source, compteur, progression),
+             ChargeurTexte::Issue::Annule);
+    QCOMPARE(vus, (QList<qint64>{100, 200, 300}));
+}
+
+// Reading the first page of a process's memory fails: a read error, not a short text.
+void TstChargement::erreurDeLecture()
+{
+    QFile fic(QStringLiteral("/proc/self/mem"));
+    if (!fic.open(QIODevice::ReadOnly))
+        QSKIP("/proc/self/mem cannot be opened here");
+    CompteurFrequences compteur;
+    QCOMPARE(ChargeurTexte().charger(fic, compteur), ChargeurTexte::Issue::ErreurLecture);
+}
+
+QTEST_APPLESS_MAIN(TstChargement)
+#include "tst_chargement.moc"

@@ -1,0 +1,150 @@
+// The counting core: which runs are words, how words and letters are counted and in what order.
+#include "comptage.h"
+#include "reference.h"
+
+#include <QTest>
+
+class TstComptage : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void motsEtLettres_data();
+    void motsEtLettres();
+    void morceauxCommeTexteEntier();
+    void minusculesCommeQString();
+    void texteCompte_data();
+    void texteCompte();
+};
+
+static QString lignes(std::initializer_list<const char *> l)
+{
+    QString s;
+    for (const char *e : l)
+        s += QString::fromUtf8(e) + u'\n';
+    return s;
+}
+
+void TstComptage::motsEtLettres_data()
+{
+    QTest::addColumn<QString>("texte");
+    QTest::addColumn<QString>("mots");
+    QTest::addColumn<QString>("lettres");
+
+    QTest::newRow("vide") << QString() << QString() << QString();
+    QTest::newRow("sans mot") << QStringLiteral("  ,, \r\n,\n ") << QString() << QString();
+    QTest::newRow("a ab abc") << QStringLiteral("a ab abc ab a a") << lignes({"a 3", "ab 2", "abc 1"})
+                              << lignes({"a 6", "b 3", "c 1"});
+    QTest::newRow("apostrophe") << QStringLiteral("l'été") << lignes({"l 1", "été 1"})
+                                << lignes({"l 1", "é 2", "t 1"});
+    QTest::newRow("trait d'union")
+        << QStringLiteral("peut-être") << lignes({"peut 1", "être 1"})
+        << lignes({"p 1", "e 2", "u 1", "t 2", "ê 1", "r 1"});
+    QTest::newRow("chiffres et souligne")
+        << QStringLiteral("2009 a_b") << lignes({"2009 1", "a_b 1"})
+        << lignes({"2 1", "0 2", "9 1", "a 1", "_ 1", "b 1"});
+    // A base letter and its combining accent stay in one word and count as two letters; the
+    // precomposed letter is another word and another letter.
+    QTest::newRow("marques combinantes")
+        << QString::fromUtf8("e\u0301t\u00e9 e\u0301t\u00e9 \u00e9t\u00e9")
+        << QString::fromUtf8("e\u0301t\u00e9 2\n\u00e9t\u00e9 1\n")
+        << QString::fromUtf8("e 2\n\u0301 2\nt 3\n\u00e9 4\n");
+    QTest::newRow("hors du plan de base")
+        << QString::fromUtf8("ab\U0001F600cd \U0001D400") << lignes({"ab 1", "cd 1"})
+        << lignes({"a 1", "b 1", "c 1", "d 1"});
+    QTest::newRow("nombres de toute sorte")
+        << QString::fromUtf8("x\u00b2 \u216b \u0663\u0664") << QString::fromUtf8("x\u00b2 1\n\u216b 1\n\u0663\u0664 1\n")
+        << QString::fromUtf8("x 1\n\u00b2 1\n\u216b 1\n\u0663 1\n\u0664 1\n");
+    QTest::newRow("NUL entre les mots") << QString::fromUtf8("a\0b a", 5) << lignes({"a 2", "b 1"})
+                                        << lignes({"a 2", "b 1"});
+    QTest::newRow("grec et cyrillique")
+        << QStringLiteral("λόγος мир λόγος") << lignes({"λόγος 2", "мир 1"})
+        << lignes({"λ 2", "ό 2", "γ 2", "ο 2", "ς 2", "м 1", "и 1", "р 1"});
+}
+
+void TstComptage::motsEtLettres()
+{
+    QFETCH(QString, texte);
+    QFETCH(QString, mots);
+    QFETCH(QString, lettres);
+
+    CompteurFrequences c;
+    c.ajouter(texte);
+    c.terminer();
+    QCOMPARE(decrire(c.mots()), mots);
+    QCOMPARE(decrire(c.lettres()), lettres);
+
+    const Reference r = compterReference(texte);
+    QCOMPARE(decrire(r.mots, r.ordreMots), mots);
+    QCOMPARE(c.nombreCaracteresMots(), r.caracteresMots);
+}
+
+// A text given piece by piece counts as the whole text, wherever the cuts fall.
+void TstComptage::morceauxCommeTexteEntier()
+{
+    const QString texte = QStringLiteral("Le chat, le chien; le chat! été_2009 xy\U0001F600z fin");
+    CompteurFrequences entier;
+    entier.ajouterEnMinuscules(texte);
+    entier.terminer();
+    for (qsizetype pas = 1; pas <= 7; ++pas) {
+        CompteurFrequences morceaux;
+        for (qsizetype i = 0; i < texte.size(); i += pas)
+            morceaux.ajouterEnMinuscules(QStringView(texte).mid(i, pas));
+        morceaux.terminer();
+        QCOMPARE(decrire(morceaux.mots()), decrire(entier.mots()));
+        QCOMPARE(decrire(morceaux.lettres()), decrire(entier.lettres()));
+    }
+    QCOMPARE(decrire(entier.mots()).section(u'\n', 0, 1), QStringLiteral("le 3\nchat 2"));
+}
+
+// Folding while counting gives what counting QString::toLower() gives, for every unit of the
+// basic plane, whether it stands alone or inside a word; this covers U+0130, whose lower case
+// is two units long.
+void TstComptage::minusculesCommeQString()
+{
+    QString seuls;
+    QString colles;
+    for (char32_t u = 1; u < 0x10000; ++u) {
+        if (QChar::isSurrogate(u))
+            continue;
+        seuls += QChar(char16_t(u));
+        seuls += u' ';
+        colles += QChar(char16_t(u));
+    }
+    for (const QString &texte : {seuls, colles, QStringLiteral("İSTANBUL İi ΣΑΣ")}) {
+        CompteurFrequences pendant;
+        pendant.ajouterEnMinuscules(texte);
+        pendant.terminer();
+        CompteurFrequences apres;
+        apres.ajouter(texte.toLower());
+        apres.terminer();
+        QCOMPARE(decrire(pendant.mots()), decrire(apres.mots()));
+        QCOMPARE(decrire(pendant.lettres()), decrire(apres.lettres()));
+    }
+    CompteurFrequences turc;
+    turc.ajouterEnMinuscules(u"İSTANBUL");
+    turc.terminer();
+    QCOMPARE(turc.mots().cles, QList<QString>{QString::fromUtf8("i\u0307stanbul")});
+}
+
+void TstComptage::texteCompte_data()
+{
+    QTest::addColumn<qint64>("compte");
+    QTest::addColumn<QString>("texte");
+    const std::pair<qint64, const char *> cas[] = {
+        {1, "0001"},     {9, "0009"},           {10, "0010"},        {99, "0099"},
+        {100, "0100"},   {999, "0999"},         {1000, "1000"},      {9999, "9999"},
+        {10000, "10000"}, {12345, "12345"}, {qint64(3) << 31, "6442450944"}};
+    for (const auto &[compte, texte] : cas)
+        QTest::newRow(texte) << compte << QString::fromLatin1(texte);
+}
+
+void TstComptage::texteCompte()
+{
+    QFETCH(qint64, compte);
+    QFETCH(QString, texte);
+    QCOMPARE(::texteCompte(compte), texte);
+}
+
+QTEST_APPLESS_MAIN(TstComptage)
+#include "tst_comptage.moc"
