@@ -1,4 +1,566 @@
+// The real window: its form, loading a text through the real file dialog, the error boxes, the
+// two tables and the export texts.
+#include "mots.h"
+#include "pilote.h"
+
+#include <QApplication>
+#include <QFile>
+#include <QFileDialog>
+#include <QHeaderView>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMenuBar>
+#include <QMetaMethod>
+#include <QProgressDialog>
+#include <QPushButton>
+#include <QStatusBar>
+#include <QTableWidget>
+#include <QTemporaryDir>
 #include <QTest>
-class T : public QObject { Q_OBJECT };
-QTEST_MAIN(T)
+#include <QToolBar>
+
+class TstFenetre : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void init();
+    void formeConstruite_data();
+    void formeConstruite();
+    void fenetreAuDepart();
+    void champLectureSeuleSelectionnable();
+    void changementDeLangue();
+    void chargementParLeDialogue();
+    void dialogueAnnule();
+    void erreursDeChargement_data();
+    void erreursDeChargement();
+    void fichierSupprimeApresLeDialogue();
+    void nomDeBase_data();
+    void nomDeBase();
+    void textesExportDeLExemple();
+    void ordreNumeriqueDesComptes();
+    void secondeAnalyse();
+    void triParLUtilisateur();
+    void cellulesEnLectureSeule();
+    void annulationPendantLaProgression();
+    void chargementCourtSansProgression();
+    void clavierSeul();
+
+private:
+    QString ecrire(const QString &nom, const QByteArray &octets);
+    // Rows of a table as "key count" lines, top row first.
+    static QString lignes(const QTableWidget *table);
+
+    std::unique_ptr<QTemporaryDir> m_dossier;
+};
+
+template <typename T> static T *enfant(QWidget &fenetre, const char *nom)
+{
+    return fenetre.findChild<T *>(QString::fromLatin1(nom));
+}
+
+void TstFenetre::init()
+{
+    m_dossier = std::make_unique<QTemporaryDir>();
+    QVERIFY(m_dossier->isValid());
+}
+
+QString TstFenetre::ecrire(const QString &nom, const QByteArray &octets)
+{
+    const QString chemin = m_dossier->filePath(nom);
+    QFile f(chemin);
+    if (!f.open(QIODevice::WriteOnly) || f.write(octets) != octets.size())
+        qFatal("cannot write the fixture %s", qPrintable(chemin));
+    return chemin;
+}
+
+QString TstFenetre::lignes(const QTableWidget *table)
+{
+    QString s;
+    for (int r = 0; r < table->rowCount(); ++r)
+        s += table->item(r, 0)->text() + u' ' + table->item(r, 1)->text() + u'\n';
+    return s;
+}
+
+void TstFenetre::formeConstruite_data()
+{
+    QTest::addColumn<QString>("nom");
+    QTest::addColumn<QString>("classe");
+    QTest::addColumn<QString>("parent");
+    QTest::addColumn<QRect>("geometrie");
+
+    const QString central = QStringLiteral("centralWidget");
+    QTest::newRow("b_Ouvrir") << "b_Ouvrir" << "QPushButton" << central << QRect(20, 40, 91, 23);
+    QTest::newRow("le_nomFichier") << "le_nomFichier" << "QLineEdit" << central
+                                   << QRect(120, 40, 461, 20);
+    QTest::newRow("tw_frq") << "tw_frq" << "QTableWidget" << central << QRect(30, 80, 241, 231);
+    QTest::newRow("b_Sauver") << "b_Sauver" << "QPushButton" << central
+                              << QRect(60, 319, 161, 31);
+    QTest::newRow("tw_frqL") << "tw_frqL" << "QTableWidget" << central
+                             << QRect(330, 80, 241, 231);
+    QTest::newRow("b_Sauver_2") << "b_Sauver_2" << "QPushButton" << central
+                                << QRect(370, 320, 161, 31);
+    QTest::newRow("label") << "label" << "QLabel" << central << QRect(80, 0, 491, 21);
+    QTest::newRow("centralWidget") << "centralWidget" << "QWidget" << "mots" << QRect();
+    QTest::newRow("menuBar") << "menuBar" << "QMenuBar" << "mots" << QRect();
+    QTest::newRow("mainToolBar") << "mainToolBar" << "QToolBar" << "mots" << QRect();
+    QTest::newRow("statusBar") << "statusBar" << "QStatusBar" << "mots" << QRect();
+}
+
+// Names, classes, parents and exact geometry; a larger window moves nothing.
+void TstFenetre::formeConstruite()
+{
+    QFETCH(QString, nom);
+    QFETCH(QString, classe);
+    QFETCH(QString, parent);
+    QFETCH(QRect, geometrie);
+
+    mots w;
+    w.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&w));
+    auto *widget = w.findChild<QWidget *>(nom);
+    QVERIFY(widget);
+    QCOMPARE(QString::fromLatin1(widget->metaObject()->className()), classe);
+    QCOMPARE(widget->parentWidget()->objectName(), parent);
+    if (!geometrie.isNull()) {
+        QCOMPARE(widget->geometry(), geometrie);
+        w.resize(900, 700);
+        QApplication::processEvents();
+        QCOMPARE(widget->geometry(), geometrie);
+        w.showMaximized();
+        QApplication::processEvents();
+        QCOMPARE(widget->geometry(), geometrie);
+    }
+}
+
+void TstFenetre::fenetreAuDepart()
+{
+    mots w;
+    QCOMPARE(w.objectName(), QStringLiteral("mots"));
+    QCOMPARE(w.windowTitle(), QStringLiteral("mots"));
+    QCOMPARE(w.size(), QSize(600, 400));
+    QCOMPARE(enfant<QPushButton>(w, "b_Ouvrir")->text(), QStringLiteral("Ouvrir Fichier"));
+    QCOMPARE(enfant<QPushButton>(w, "b_Sauver")->text(), QStringLiteral("Sauvegarder Mots/Frq"));
+    QCOMPARE(enfant<QPushButton>(w, "b_Sauver_2")->text(),
+             QStringLiteral("Sauvegarder Lettres/Frq"));
+    auto *label = enfant<QLabel>(w, "label");
+    QCOMPARE(label->text(), QStringLiteral("Calcul frequences des mots et des lettres d'un texte"));
+    QCOMPARE(label->font().pointSize(), 12);
+    QVERIFY(label->font().bold());
+
+    QVERIFY(w.m_nomFic.isEmpty() && w.m_sortieMots.isEmpty() && w.m_sortieLettres.isEmpty());
+    QVERIFY(enfant<QLineEdit>(w, "le_nomFichier")->text().isEmpty());
+    for (const char *nom : {"tw_frq", "tw_frqL"}) {
+        auto *table = enfant<QTableWidget>(w, nom);
+        QCOMPARE(table->rowCount(), 0);
+        QCOMPARE(table->columnCount(), 0);
+        QVERIFY(table->isSortingEnabled());
+    }
+    QVERIFY(!enfant<QPushButton>(w, "b_Sauver")->isEnabled());
+    QVERIFY(!enfant<QPushButton>(w, "b_Sauver_2")->isEnabled());
+    QVERIFY(enfant<QPushButton>(w, "b_Ouvrir")->isEnabled());
+    QVERIFY(enfant<QMenuBar>(w, "menuBar")->actions().isEmpty());
+    QVERIFY(enfant<QToolBar>(w, "mainToolBar")->actions().isEmpty());
+    QVERIFY(enfant<QStatusBar>(w, "statusBar")->currentMessage().isEmpty());
+
+    // Keyboard focus follows the order of creation.
+    QStringList chaine;
+    for (QWidget *x = enfant<QWidget>(w, "b_Ouvrir"); chaine.size() < 6; x = x->nextInFocusChain())
+        if (x->focusPolicy() & Qt::TabFocus)
+            chaine << x->objectName();
+    QCOMPARE(chaine, (QStringList{"b_Ouvrir", "le_nomFichier", "tw_frq", "b_Sauver", "tw_frqL",
+                                  "b_Sauver_2"}));
+
+    // The three slots, in order, are what the buttons run.
+    const QMetaObject *mo = w.metaObject();
+    QCOMPARE(mo->className(), "mots");
+    QCOMPARE(mo->superClass(), &QMainWindow::staticMetaObject);
+    QCOMPARE(mo->methodCount() - mo->methodOffset(), 3);
+    for (int i = 0; i < 3; ++i) {
+        const QMetaMethod m = mo->method(mo->methodOffset() + i);
+        QCOMPARE(m.methodSignature(), (QByteArrayList{"f_ouvrir()", "f_sauver()", "f_sauverL()"}[i]));
+        QCOMPARE(m.methodType(), QMetaMethod::Slot);
+        QCOMPARE(m.access(), QMetaMethod::Public);
+    }
+    QCOMPARE(w.qt_metacast("mots"), static_cast<void *>(&w));
+    QCOMPARE(w.qt_metacast(nullptr), nullptr);
+}
+
+void TstFenetre::champLectureSeuleSelectionnable()
+{
+    mots w;
+    w.show();
+    QVERIFY(QTest::qWaitForWindowActive(&w));
+    QVERIFY(w.chargerFichier(ecrire(QStringLiteral("texte.txt"), "un mot")));
+    auto *champ = enfant<QLineEdit>(w, "le_nomFichier");
+    const QString base = m_dossier->filePath(QStringLiteral("texte"));
+    QCOMPARE(champ->text(), base);
+    QVERIFY(champ->isReadOnly());
+    champ->setFocus();
+    QTest::keyClicks(champ, QStringLiteral("xyz"));
+    QTest::keyClick(champ, Qt::Key_Backspace);
+    QCOMPARE(champ->text(), base);
+    QTest::keyClick(champ, Qt::Key_A, Qt::ControlModifier);
+    QCOMPARE(champ->selectedText(), base);
+}
+
+// A language change sets the five texts again and touches nothing else.
+void TstFenetre::changementDeLangue()
+{
+    mots w;
+    QVERIFY(w.chargerFichier(ecrire(QStringLiteral("t.txt"), "b a b")));
+    const QString mots = w.m_sortieMots, lettres = w.m_sortieLettres, nom = w.m_nomFic;
+    const QString tableMots = lignes(enfant<QTableWidget>(w, "tw_frq"));
+    w.setWindowTitle(QStringLiteral("x"));
+    for (const char *b : {"b_Ouvrir", "b_Sauver", "b_Sauver_2"})
+        enfant<QPushButton>(w, b)->setText(QStringLiteral("x"));
+    enfant<QLabel>(w, "label")->setText(QStringLiteral("x"));
+
+    QEvent langue(QEvent::LanguageChange);
+    QApplication::sendEvent(&w, &langue);
+
+    QCOMPARE(w.windowTitle(), QStringLiteral("mots"));
+    QCOMPARE(enfant<QPushButton>(w, "b_Ouvrir")->text(), QStringLiteral("Ouvrir Fichier"));
+    QCOMPARE(enfant<QPushButton>(w, "b_Sauver")->text(), QStringLiteral("Sauvegarder Mots/Frq"));
+    QCOMPARE(enfant<QPushButton>(w, "b_Sauver_2")->text(),
+             QStringLiteral("Sauvegarder Lettres/Frq"));
+    QCOMPARE(enfant<QLabel>(w, "label")->text(),
+             QStringLiteral("Calcul frequences des mots et des lettres d'un texte"));
+    QCOMPARE(enfant<QLineEdit>(w, "le_nomFichier")->text(), nom);
+    QCOMPARE(lignes(enfant<QTableWidget>(w, "tw_frq")), tableMots);
+    QCOMPARE(w.m_sortieMots, mots);
+    QCOMPARE(w.m_sortieLettres, lettres);
+    QCOMPARE(w.m_nomFic, nom);
+
+    QEvent autre(QEvent::FontChange);
+    QApplication::sendEvent(&w, &autre);
+    QCOMPARE(w.windowTitle(), QStringLiteral("mots"));
+}
+
+void TstFenetre::chargementParLeDialogue()
+{
+    const QString chemin = ecrire(QStringLiteral("Texte Été.txt"), "Été été, ÉTÉ! Un un deux");
+    mots w;
+    w.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&w));
+    PiloteDialogues pilote;
+    pilote.choisirFichier(chemin);
+    QTest::mouseClick(enfant<QPushButton>(w, "b_Ouvrir"), Qt::LeftButton);
+    QVERIFY(pilote.termine());
+    QCOMPARE(pilote.inattendus, QStringList());
+
+    const QString base = m_dossier->filePath(QStringLiteral("Texte Été"));
+    QCOMPARE(w.m_nomFic, base);
+    QCOMPARE(enfant<QLineEdit>(w, "le_nomFichier")->text(), base);
+    QCOMPARE(lignes(enfant<QTableWidget>(w, "tw_frq")),
+             QStringLiteral("été 0003\nun 0002\ndeux 0001\n"));
+    QCOMPARE(w.m_sortieMots, QStringLiteral("Mots\tFrequence\r\nété\t0003\r\nun\t0002\r\n"
+                                            "deux\t0001\r\n"));
+    QVERIFY(enfant<QPushButton>(w, "b_Sauver")->isEnabled());
+    QVERIFY(enfant<QPushButton>(w, "b_Sauver_2")->isEnabled());
+}
+
+// A cancelled dialog shows nothing and changes nothing.
+void TstFenetre::dialogueAnnule()
+{
+    mots w;
+    w.show();
+    QVERIFY(w.chargerFichier(ecrire(QStringLiteral("a.txt"), "alpha beta")));
+    const QString mots = w.m_sortieMots, nom = w.m_nomFic;
+    PiloteDialogues pilote;
+    pilote.annulerDialogue();
+    QTest::mouseClick(enfant<QPushButton>(w, "b_Ouvrir"), Qt::LeftButton);
+    QVERIFY(pilote.termine());
+    QTest::qWait(50);
+    QCOMPARE(pilote.inattendus, QStringList());
+    QCOMPARE(QApplication::activeModalWidget(), nullptr);
+    QCOMPARE(w.m_nomFic, nom);
+    QCOMPARE(w.m_sortieMots, mots);
+    QCOMPARE(enfant<QLineEdit>(w, "le_nomFichier")->text(), nom);
+    QCOMPARE(enfant<QTableWidget>(w, "tw_frq")->rowCount(), 2);
+}
+
+void TstFenetre::erreursDeChargement_data()
+{
+    QTest::addColumn<QString>("nom");
+    QTest::addColumn<bool>("dossier");
+    QTest::addColumn<QString>("debut");
+    QTest::addColumn<QString>("fin");
+    QTest::newRow("absent") << "absent.txt" << false << "le fichier " << " n'existe pas.";
+    QTest::newRow("dossier") << "dossier.txt" << true << "Impossible d'ouvrir le fichier " << "";
+}
+
+// A failed load shows its box and keeps the previous analysis whole.
+void TstFenetre::erreursDeChargement()
+{
+    QFETCH(QString, nom);
+    QFETCH(bool, dossier);
+    QFETCH(QString, debut);
+    QFETCH(QString, fin);
+
+    mots w;
+    QVERIFY(w.chargerFichier(ecrire(QStringLiteral("bon.txt"), "un deux deux")));
+    const QString mots = w.m_sortieMots, lettres = w.m_sortieLettres, base = w.m_nomFic;
+    const QString chemin = m_dossier->filePath(nom);
+    if (dossier)
+        QVERIFY(QDir().mkdir(chemin));
+
+    PiloteDialogues pilote;
+    PiloteDialogues::Message message;
+    pilote.lireMessage(&message);
+    QVERIFY(!w.chargerFichier(chemin));
+    QVERIFY(pilote.termine());
+    QCOMPARE(message.titre, QStringLiteral("L11"));
+    QCOMPARE(message.texte, debut + chemin + fin);
+    QVERIFY(message.seulBoutonOk);
+    QVERIFY(message.sansParent);
+
+    QCOMPARE(w.m_nomFic, base);
+    QCOMPARE(enfant<QLineEdit>(w, "le_nomFichier")->text(), base);
+    QCOMPARE(w.m_sortieMots, mots);
+    QCOMPARE(w.m_sortieLettres, lettres);
+    QCOMPARE(lignes(enfant<QTableWidget>(w, "tw_frq")), QStringLiteral("deux 0002\nun 0001\n"));
+    QVERIFY(enfant<QPushButton>(w, "b_Sauver")->isEnabled());
+}
+
+// The file goes away between the dialog and the read.
+void TstFenetre::fichierSupprimeApresLeDialogue()
+{
+    const QString chemin = ecrire(QStringLiteral("fugace.txt"), "ici");
+    mots w;
+    w.show();
+    PiloteDialogues pilote;
+    pilote.attendre("QFileDialog", [chemin](QWidget *d) {
+        connect(static_cast<QFileDialog *>(d), &QFileDialog::fileSelected, d,
+                [chemin] { QFile::remove(chemin); });
+    });
+    pilote.choisirFichier(chemin);
+    PiloteDialogues::Message message;
+    pilote.lireMessage(&message);
+    QTest::mouseClick(enfant<QPushButton>(w, "b_Ouvrir"), Qt::LeftButton);
+    QVERIFY(pilote.termine());
+    QCOMPARE(message.texte, QStringLiteral("le fichier ") + chemin + QStringLiteral(" n'existe pas."));
+    QVERIFY(w.m_nomFic.isEmpty());
+    QCOMPARE(enfant<QTableWidget>(w, "tw_frq")->rowCount(), 0);
+}
+
+void TstFenetre::nomDeBase_data()
+{
+    QTest::addColumn<QString>("chemin");
+    QTest::addColumn<QString>("base");
+    const std::pair<const char *, const char *> cas[] = {
+        {"/data/texte.txt", "/data/texte"},       {"/data/notes.md", "/data/notes"},
+        {"/data/LISEZMOI", "/data/LISEZMOI"},     {"/data/a.z", "/data/a"},
+        {"/data/.profil", "/data/.profil"},       {"/data/archive.tar.gz", "/data/archive.tar"},
+        {"/data.d/fichier", "/data.d/fichier"},   {"/data/x.", "/data/x"},
+        {"/d/été.texte", "/d/été"},               {"relatif.txt", "relatif"},
+    };
+    for (const auto &[chemin, base] : cas)
+        QTest::newRow(chemin) << QString::fromUtf8(chemin) << QString::fromUtf8(base);
+}
+
+void TstFenetre::nomDeBase()
+{
+    QFETCH(QString, chemin);
+    QFETCH(QString, base);
+    QCOMPARE(mots::nomDeBase(chemin), base);
+}
+
+void TstFenetre::textesExportDeLExemple()
+{
+    mots w;
+    w.calculeFq(QStringLiteral("a ab abc ab a a"));
+    QCOMPARE(w.m_sortieMots.toUtf8(),
+             QByteArray("Mots\tFrequence\r\na\t0003\r\nab\t0002\r\nabc\t0001\r\n"));
+    QCOMPARE(w.m_sortieLettres.toUtf8(),
+             QByteArray("Lettres\tFrequence\r\na\t0006\r\nb\t0003\r\nc\t0001\r\n"));
+    for (const auto &[nom, entete] : {std::pair{"tw_frq", "Mots"}, std::pair{"tw_frqL", "Lettres"}}) {
+        auto *table = enfant<QTableWidget>(w, nom);
+        QCOMPARE(table->columnCount(), 2);
+        QCOMPARE(table->horizontalHeaderItem(0)->text(), QString::fromLatin1(entete));
+        QCOMPARE(table->horizontalHeaderItem(1)->text(), QStringLiteral("Frequences"));
+        QCOMPARE(table->horizontalHeader()->sortIndicatorSection(), 1);
+        QCOMPARE(table->horizontalHeader()->sortIndicatorOrder(), Qt::DescendingOrder);
+    }
+}
+
+// Counts sort as numbers, across the change from four to five digits; equal counts keep the
+// order of first occurrence.
+void TstFenetre::ordreNumeriqueDesComptes()
+{
+    QString texte;
+    const std::pair<const char *, int> cas[] = {
+        {"cent", 1100}, {"douze", 12000}, {"neuf", 9999}, {"quinze", 1500}, {"z", 1500}, {"y", 7}};
+    for (const auto &[mot, n] : cas)
+        texte += (QString::fromLatin1(mot) + u' ').repeated(n);
+    mots w;
+    w.calculeFq(texte);
+    QCOMPARE(lignes(enfant<QTableWidget>(w, "tw_frq")),
+             QStringLiteral("douze 12000\nneuf 9999\nquinze 1500\nz 1500\ncent 1100\ny 0007\n"));
+    QVERIFY(w.m_sortieMots.startsWith(
+        QStringLiteral("Mots\tFrequence\r\ndouze\t12000\r\nneuf\t9999\r\nquinze\t1500\r\n")));
+
+    // A click on the count header turns the order round, ties included.
+    auto *table = enfant<QTableWidget>(w, "tw_frq");
+    table->sortByColumn(1, Qt::AscendingOrder);
+    QCOMPARE(lignes(table),
+             QStringLiteral("y 0007\ncent 1100\nz 1500\nquinze 1500\nneuf 9999\ndouze 12000\n"));
+}
+
+// Each analysis replaces both tables whole, whatever the previous one held.
+void TstFenetre::secondeAnalyse()
+{
+    mots w;
+    auto *motsT = enfant<QTableWidget>(w, "tw_frq");
+    auto *lettresT = enfant<QTableWidget>(w, "tw_frqL");
+    w.calculeFq(QStringLiteral(", ;"));
+    QCOMPARE(motsT->columnCount(), 2);
+    QCOMPARE(motsT->rowCount(), 0);
+    QCOMPARE(lettresT->rowCount(), 0);
+    QCOMPARE(w.m_sortieMots, QStringLiteral("Mots\tFrequence\r\n"));
+
+    w.calculeFq(QStringLiteral("a b c d e f a"));
+    QCOMPARE(motsT->rowCount(), 6);
+    w.calculeFq(QStringLiteral("x y x"));
+    QCOMPARE(lignes(motsT), QStringLiteral("x 0002\ny 0001\n"));
+    QCOMPARE(lignes(lettresT), QStringLiteral("x 0002\ny 0001\n"));
+    w.calculeFq(QStringLiteral("p q r s t u v w p"));
+    QCOMPARE(motsT->rowCount(), 8);
+    QCOMPARE(motsT->item(0, 0)->text(), QStringLiteral("p"));
+
+    w.calculeFq(QStringLiteral("  -- \r\n"));
+    QCOMPARE(motsT->rowCount(), 0);
+    QCOMPARE(lettresT->rowCount(), 0);
+    QCOMPARE(motsT->horizontalHeaderItem(0)->text(), QStringLiteral("Mots"));
+    QCOMPARE(lettresT->horizontalHeaderItem(0)->text(), QStringLiteral("Lettres"));
+    QCOMPARE(w.m_sortieMots, QStringLiteral("Mots\tFrequence\r\n"));
+    QCOMPARE(w.m_sortieLettres, QStringLiteral("Lettres\tFrequence\r\n"));
+}
+
+// The user sorts by the key column with a click on its header; the next analysis still pairs
+// each key with its own count and ends sorted by count. The export text keeps the count order.
+void TstFenetre::triParLUtilisateur()
+{
+    mots w;
+    w.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&w));
+    w.calculeFq(QStringLiteral("b b b a a c"));
+    auto *table = enfant<QTableWidget>(w, "tw_frq");
+    QHeaderView *entete = table->horizontalHeader();
+    const QPoint colonneCles(entete->sectionViewportPosition(0) + 5, entete->height() / 2);
+    QTest::mouseClick(entete->viewport(), Qt::LeftButton, {}, colonneCles);
+    QCOMPARE(entete->sortIndicatorSection(), 0);
+    QCOMPARE(table->item(0, 0)->text().isEmpty(), false);
+    const QString trie = lignes(table);
+    QVERIFY(trie == QStringLiteral("a 0002\nb 0003\nc 0001\n") ||
+            trie == QStringLiteral("c 0001\nb 0003\na 0002\n"));
+    QCOMPARE(w.m_sortieMots, QStringLiteral("Mots\tFrequence\r\nb\t0003\r\na\t0002\r\nc\t0001\r\n"));
+
+    w.calculeFq(QStringLiteral("z y y x x x y"));
+    QCOMPARE(lignes(table), QStringLiteral("y 0003\nx 0003\nz 0001\n"));
+    QCOMPARE(entete->sortIndicatorSection(), 1);
+    QCOMPARE(entete->sortIndicatorOrder(), Qt::DescendingOrder);
+}
+
+void TstFenetre::cellulesEnLectureSeule()
+{
+    mots w;
+    w.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&w));
+    w.calculeFq(QStringLiteral("mot"));
+    for (const char *nom : {"tw_frq", "tw_frqL"}) {
+        auto *table = enfant<QTableWidget>(w, nom);
+        table->setFocus();
+        table->setCurrentCell(0, 0);
+        const QRect cellule = table->visualItemRect(table->item(0, 0));
+        QTest::mouseDClick(table->viewport(), Qt::LeftButton, {}, cellule.center());
+        QTest::keyClick(table, Qt::Key_F2);
+        QTest::keyClicks(table, QStringLiteral("xyz"));
+        QTest::keyClick(table, Qt::Key_Return);
+        QVERIFY(table->findChildren<QLineEdit *>().isEmpty());
+        QCOMPARE(table->item(0, 0)->text(), QString::fromLatin1(nom) == "tw_frq" ? "mot" : "m");
+    }
+}
+
+// "Annuler" in the progress dialog leaves the window as it was before the load.
+void TstFenetre::annulationPendantLaProgression()
+{
+    mots w;
+    w.show();
+    QVERIFY(w.chargerFichier(ecrire(QStringLiteral("avant.txt"), "avant avant")));
+    const QString mots = w.m_sortieMots, lettres = w.m_sortieLettres, nom = w.m_nomFic;
+    const QString long_ = ecrire(QStringLiteral("long.txt"), QByteArray("autre mot ").repeated(20000));
+
+    w.setTailleBloc(64);
+    w.setDelaiProgression(0);
+    PiloteDialogues pilote;
+    QString titre;
+    pilote.attendre("QProgressDialog", [&titre](QWidget *d) { titre = d->windowTitle(); });
+    pilote.annulerProgression();
+    QVERIFY(!w.chargerFichier(long_));
+    QVERIFY(pilote.termine());
+    QCOMPARE(titre, QStringLiteral("mots"));
+    QCOMPARE(pilote.inattendus, QStringList());
+    QCOMPARE(w.m_nomFic, nom);
+    QCOMPARE(enfant<QLineEdit>(w, "le_nomFichier")->text(), nom);
+    QCOMPARE(w.m_sortieMots, mots);
+    QCOMPARE(w.m_sortieLettres, lettres);
+    QCOMPARE(lignes(enfant<QTableWidget>(w, "tw_frq")), QStringLiteral("avant 0002\n"));
+    QCOMPARE(QApplication::activeModalWidget(), nullptr);
+}
+
+void TstFenetre::chargementCourtSansProgression()
+{
+    mots w;
+    w.show();
+    bool vu = false;
+    QTimer guet;
+    connect(&guet, &QTimer::timeout, [&vu] {
+        vu = vu || qobject_cast<QProgressDialog *>(QApplication::activeModalWidget());
+    });
+    guet.start(1);
+    QVERIFY(w.chargerFichier(ecrire(QStringLiteral("court.txt"), QByteArray("mot ").repeated(1000))));
+    QApplication::processEvents();
+    QVERIFY(!vu);
+    QVERIFY(w.findChildren<QProgressDialog *>().isEmpty());
+    QCOMPARE(enfant<QTableWidget>(w, "tw_frq")->item(0, 1)->text(), QStringLiteral("1000"));
+}
+
+// Tab walks the window in order and Space presses the focused button.
+void TstFenetre::clavierSeul()
+{
+    const QString chemin = ecrire(QStringLiteral("clavier.txt"), "clavier seul");
+    mots w;
+    w.show();
+    QVERIFY(QTest::qWaitForWindowActive(&w));
+    auto *ouvrir = enfant<QPushButton>(w, "b_Ouvrir");
+    ouvrir->setFocus();
+    PiloteDialogues pilote;
+    pilote.choisirFichier(chemin);
+    QTest::keyClick(ouvrir, Qt::Key_Space);
+    QVERIFY(pilote.termine());
+    QCOMPARE(w.m_nomFic, m_dossier->filePath(QStringLiteral("clavier")));
+    w.activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(&w));
+
+    ouvrir->setFocus();
+    QStringList parcours;
+    for (int i = 0; i < 6; ++i) {
+        QVERIFY(QApplication::focusWidget());
+        parcours << QApplication::focusWidget()->objectName();
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+    }
+    QCOMPARE(parcours, (QStringList{"b_Ouvrir", "le_nomFichier", "tw_frq", "b_Sauver", "tw_frqL",
+                                    "b_Sauver_2"}));
+    QCOMPARE(QApplication::focusWidget()->objectName(), QStringLiteral("b_Ouvrir"));
+
+    // Arrows move through the rows of a table.
+    auto *table = enfant<QTableWidget>(w, "tw_frq");
+    table->setFocus();
+    table->setCurrentCell(0, 0);
+    QTest::keyClick(table, Qt::Key_Down);
+    QCOMPARE(table->currentRow(), 1);
+}
+
+QTEST_MAIN(TstFenetre)
 #include "tst_fenetre.moc"

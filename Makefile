@@ -1,0 +1,70 @@
+# One word builds, runs or tests mots; CMake does the work underneath.
+BUILD ?= build
+ASAN_BUILD ?= build-asan
+FUZZ_BUILD ?= build-fuzz
+JOBS ?= $(shell nproc 2>/dev/null || echo 2)
+FUZZ_SECONDS ?= 60
+FUZZ_SHORT_SECONDS ?= 20
+PREFIX ?= /usr/local
+
+.PHONY: all deps test-deps build run test check asan fuzz fuzz-short bench screenshot deb format clean
+
+all: build
+
+deps:
+	scripts/installer-dependances.sh build
+
+test-deps:
+	scripts/installer-dependances.sh test
+
+build: deps
+	cmake -S . -B $(BUILD) -DCMAKE_BUILD_TYPE=Release -DCMAKE_INSTALL_PREFIX=$(PREFIX)
+	cmake --build $(BUILD) -j $(JOBS)
+
+run: build
+	$(BUILD)/mots
+
+# The whole suite: the release build, the same tests under ASan and UBSan, a short fuzz run.
+test: test-deps check asan fuzz-short
+
+check:
+	cmake -S . -B $(BUILD) -DCMAKE_BUILD_TYPE=Release
+	cmake --build $(BUILD) -j $(JOBS)
+	cd $(BUILD) && ctest --output-on-failure -j $(JOBS)
+
+asan:
+	cmake -S . -B $(ASAN_BUILD) -DCMAKE_BUILD_TYPE=Debug -DMOTS_SANITIZE=ON -DMOTS_BENCH=OFF
+	cmake --build $(ASAN_BUILD) -j $(JOBS)
+	cd $(ASAN_BUILD) && ASAN_OPTIONS=detect_leaks=1:abort_on_error=1 \
+		LSAN_OPTIONS=suppressions=$(CURDIR)/tests/lsan.supp:print_suppressions=0 \
+		UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1 \
+		ctest --output-on-failure -j $(JOBS) -E e2e
+
+$(FUZZ_BUILD)/tests/fuzz/fuzz_comptage: FORCE
+	cmake -S . -B $(FUZZ_BUILD) -DCMAKE_BUILD_TYPE=RelWithDebInfo -DMOTS_FUZZ=ON \
+		-DCMAKE_CXX_COMPILER=clang++
+	cmake --build $(FUZZ_BUILD) -j $(JOBS)
+
+fuzz: test-deps $(FUZZ_BUILD)/tests/fuzz/fuzz_comptage
+	scripts/fuzz.sh $(FUZZ_BUILD)/tests/fuzz/fuzz_comptage $(FUZZ_SECONDS)
+
+fuzz-short: $(FUZZ_BUILD)/tests/fuzz/fuzz_comptage
+	scripts/fuzz.sh $(FUZZ_BUILD)/tests/fuzz/fuzz_comptage $(FUZZ_SHORT_SECONDS)
+
+bench: build
+	$(BUILD)/bench/mots-bench
+
+screenshot: build
+	scripts/installer-dependances.sh capture
+	scripts/capture.sh $(BUILD)/mots docs/screenshot.png
+
+deb: build
+	cd $(BUILD) && cpack -G DEB
+
+format:
+	clang-format -i src/*.cpp src/*.h tests/*.cpp tests/*.h tests/fuzz/*.cpp bench/*.cpp
+
+clean:
+	rm -rf $(BUILD) $(ASAN_BUILD) $(FUZZ_BUILD)
+
+FORCE:
