@@ -1,1 +1,282 @@
-int main() { return 0; }
+// Benchmark of the program's own loading and analysis code, headless.
+//
+//   mots-bench [--grand] [--sans-peer] [--dossier DIR] [FILE...]
+//
+// With no file it generates its corpora with a fixed seed (a Zipf-distributed vocabulary over
+// Latin with accents, Greek, Cyrillic, digits and combining marks) in DIR (default
+// ./bench-data); --grand adds a 1 GB text and a 3 GB text whose letter count passes 2^31.
+// Each input is measured in a child process of its own, so that its peak resident memory is
+// its own, and bench/peer.py does the same job in Python on the same input, for comparison.
+#include "chargement.h"
+#include "comptage.h"
+#include "mots.h"
+
+#include <QApplication>
+#include <QDir>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QFileInfo>
+#include <QProcess>
+#include <QTableWidget>
+#include <QTextStream>
+
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
+#include <random>
+#include <sys/resource.h>
+#include <thread>
+#include <vector>
+
+namespace {
+
+constexpr double kMo = 1e6;
+
+// Syllables of each script; a word's index, written in base "number of syllables", picks them.
+const char16_t *const kLatin[] = {u"le", u"ré", u"pa", u"çon", u"mè", u"tô", u"vi", u"su", u"gû",
+                                  u"ña", u"ex", u"ob", u"dé", u"ïl", u"ro", u"au"};
+const char16_t *const kGrec[] = {u"λό", u"γο", u"σα", u"μέ", u"κρ", u"τή", u"νι", u"πα",
+                                 u"θε", u"ωρ", u"ύψ", u"ζε"};
+const char16_t *const kCyrillique[] = {u"ми", u"ра", u"до", u"жи", u"шу", u"бы", u"ко", u"лё",
+                                       u"щи", u"нэ", u"ть", u"яв"};
+const char16_t *const kChiffres[] = {u"0", u"1", u"2", u"3", u"4", u"5", u"6", u"7", u"8", u"9"};
+const char16_t *const kMarques[] = {u"e\u0301", u"a\u0300", u"o\u0302", u"u\u0308", u"n\u0303",
+                                    u"c\u0327", u"i\u0301", u"y\u0306"};
+
+template <size_t N> QString composer(const char16_t *const (&syllabes)[N], quint64 index)
+{
+    QString mot;
+    do {
+        mot += QString::fromUtf16(syllabes[index % N]);
+        index /= N;
+    } while (index > 0);
+    return mot;
+}
+
+// A distinct word for each index: the script comes from the index, the syllables from the rest.
+QString motNumero(quint64 index)
+{
+    const quint64 reste = index / 5;
+    switch (index % 5) {
+    case 0:
+    case 1:
+        return composer(kLatin, reste * 2 + index % 5);
+    case 2:
+        return composer(kGrec, reste);
+    case 3:
+        return composer(kCyrillique, reste);
+    default:
+        return (reste % 2 ? composer(kChiffres, reste) + u'_' : QString()) + composer(kMarques, reste);
+    }
+}
+
+void ecrireBloc(QFile &f, const QString &texte)
+{
+    const QByteArray octets = texte.toUtf8();
+    if (f.write(octets) != octets.size())
+        qFatal("cannot write %s", qPrintable(f.fileName()));
+}
+
+// Zipf-distributed words (exponent 1) over a vocabulary, with capitals and punctuation,
+// until the file reaches the size; each of the first `tousUneFois` words also appears once.
+void genererZipf(const QString &chemin, qint64 taille, quint64 vocabulaire, quint64 tousUneFois)
+{
+    if (QFileInfo(chemin).size() >= taille)
+        return;
+    std::printf("generating %s...\n", qPrintable(chemin));
+    std::fflush(stdout);
+    std::vector<QString> mots(vocabulaire);
+    std::vector<QString> capitales(vocabulaire);
+    for (quint64 i = 0; i < vocabulaire; ++i) {
+        mots[i] = motNumero(i);
+        const QString cap = mots[i].left(1).toUpper() + mots[i].mid(1);
+        capitales[i] = cap.toLower() == mots[i] ? cap : mots[i];
+    }
+    std::vector<double> cumul(vocabulaire);
+    double total = 0;
+    for (quint64 i = 0; i < vocabulaire; ++i)
+        cumul[i] = (total += 1.0 / double(i + 1));
+    std::mt19937_64 alea(20261218);
+    std::uniform_real_distribution<double> uniforme(0, total);
+    const char16_t *const ponctuation[] = {u" ", u" ", u" ", u" ", u", ", u". ", u"\n", u" - ", u"'"};
+
+    QFile f(chemin);
+    if (!f.open(QIODevice::WriteOnly))
+        qFatal("cannot create %s", qPrintable(chemin));
+    QString bloc;
+    qint64 ecrits = 0;
+    quint64 suivant = 0;
+    while (ecrits < taille) {
+        quint64 rang;
+        if (suivant < tousUneFois) {
+            rang = suivant++;
+        } else {
+            rang = quint64(std::upper_bound(cumul.begin(), cumul.end(), uniforme(alea)) -
+                           cumul.begin());
+            rang = std::min(rang, vocabulaire - 1);
+        }
+        bloc += (alea() % 10 == 0) ? capitales[rang] : mots[rang];
+        bloc += QString::fromUtf16(ponctuation[alea() % 9]);
+        if (bloc.size() > (1 << 20)) {
+            ecrits += bloc.toUtf8().size();
+            ecrireBloc(f, bloc);
+            bloc.clear();
+        }
+    }
+    ecrireBloc(f, bloc);
+}
+
+// "aaaaaaa\n" over and over: seven letters in eight bytes, so 3 GB hold more than 2^31 of them.
+void genererRepetition(const QString &chemin, qint64 taille)
+{
+    if (QFileInfo(chemin).size() >= taille)
+        return;
+    std::printf("generating %s...\n", qPrintable(chemin));
+    std::fflush(stdout);
+    QFile f(chemin);
+    if (!f.open(QIODevice::WriteOnly))
+        qFatal("cannot create %s", qPrintable(chemin));
+    const QByteArray bloc = QByteArray("aaaaaaa\n").repeated(1 << 17);
+    for (qint64 ecrits = 0; ecrits < taille; ecrits += bloc.size())
+        if (f.write(bloc) != bloc.size())
+            qFatal("cannot write %s", qPrintable(chemin));
+}
+
+double memoireMaximaleMo()
+{
+    rusage r{};
+    getrusage(RUSAGE_SELF, &r);
+    return double(r.ru_maxrss) * 1024 / kMo;
+}
+
+// Measures one input in this process and prints one line of key=value pairs.
+int mesurer(const QString &chemin)
+{
+    QFile fic(chemin);
+    if (!fic.open(QIODevice::ReadOnly))
+        qFatal("cannot open %s", qPrintable(chemin));
+    QElapsedTimer t;
+    t.start();
+    CompteurFrequences compteur;
+    if (ChargeurTexte().charger(fic, compteur) != ChargeurTexte::Issue::Lu)
+        qFatal("cannot read %s", qPrintable(chemin));
+    const double secondesComptage = double(t.nsecsElapsed()) / 1e9;
+    const PaireComptage mots = compteur.mots();
+    const PaireComptage lettres = compteur.lettres();
+    qint64 plusGrandeLettre = 0;
+    for (const qint64 n : lettres.comptes)
+        plusGrandeLettre = std::max(plusGrandeLettre, n);
+    const qsizetype distincts = mots.taille();
+    compteur = CompteurFrequences();
+
+    ::mots fenetre;
+    t.restart();
+    if (!fenetre.chargerFichier(chemin))
+        qFatal("the window could not analyse %s", qPrintable(chemin));
+    const double secondesTout = double(t.nsecsElapsed()) / 1e9;
+
+    std::printf("taille=%lld distincts=%lld comptage=%.4f tout=%.4f memoire=%.1f lettre_max=%lld "
+                "octets_export=%lld\n",
+                qint64(fic.size()), qint64(distincts), secondesComptage, secondesTout,
+                memoireMaximaleMo(), plusGrandeLettre,
+                qint64(fenetre.m_sortieMots.size() + fenetre.m_sortieLettres.size()));
+    return 0;
+}
+
+QHash<QString, QString> lireMesure(const QByteArray &sortie)
+{
+    QHash<QString, QString> valeurs;
+    const QList<QByteArray> lignes = sortie.trimmed().split('\n');
+    for (const QByteArray &champ : lignes.last().split(' ')) {
+        const qsizetype egal = champ.indexOf('=');
+        if (egal > 0)
+            valeurs.insert(QString::fromLatin1(champ.left(egal)), QString::fromLatin1(champ.mid(egal + 1)));
+    }
+    return valeurs;
+}
+
+QByteArray lancer(const QString &programme, const QStringList &arguments)
+{
+    QProcess p;
+    p.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+    p.start(programme, arguments);
+    if (!p.waitForFinished(-1) || p.exitStatus() != QProcess::NormalExit || p.exitCode() != 0)
+        qFatal("%s failed", qPrintable(programme));
+    return p.readAllStandardOutput();
+}
+
+} // namespace
+
+int main(int argc, char *argv[])
+{
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+    QApplication app(argc, argv);
+    QStringList arguments = app.arguments().mid(1);
+    if (arguments.size() == 2 && arguments.first() == QLatin1String("--une"))
+        return mesurer(arguments.last());
+
+    bool grand = false;
+    bool peer = true;
+    QString dossier = QStringLiteral("bench-data");
+    QStringList entrees;
+    for (qsizetype i = 0; i < arguments.size(); ++i) {
+        if (arguments[i] == QLatin1String("--grand"))
+            grand = true;
+        else if (arguments[i] == QLatin1String("--sans-peer"))
+            peer = false;
+        else if (arguments[i] == QLatin1String("--dossier") && i + 1 < arguments.size())
+            dossier = arguments[++i];
+        else
+            entrees << arguments[i];
+    }
+    if (entrees.isEmpty()) {
+        QDir().mkpath(dossier);
+        const QDir d(dossier);
+        entrees << d.filePath(QStringLiteral("mixte-64Mo.txt"))
+                << d.filePath(QStringLiteral("vocabulaire-1M.txt"));
+        genererZipf(entrees[0], 64'000'000, 100'000, 0);
+        genererZipf(entrees[1], 30'000'000, 1'000'000, 1'000'000);
+        if (grand) {
+            entrees << d.filePath(QStringLiteral("mixte-1Go.txt"))
+                    << d.filePath(QStringLiteral("a-3Go.txt"));
+            genererZipf(entrees[2], 1'000'000'000, 100'000, 0);
+            genererRepetition(entrees[3], 3'000'000'000);
+        }
+    }
+
+    const QString peerPy = QStringLiteral(MOTS_BENCH_DIR "/peer.py");
+    std::printf("cores: %u (one used)   MB = 10^6 bytes\n", std::thread::hardware_concurrency());
+    std::printf("%-22s %9s %10s %14s %9s %9s %10s %11s %8s\n", "input", "size MB", "distinct",
+                "load+count", "tables s", "whole s", "peak RSS", "python MB/s", "ratio");
+    std::printf("%-22s %9s %10s %14s %9s %9s %10s %11s %8s\n", "", "", "words", "MB/s", "", "",
+                "MB", "", "");
+    for (const QString &entree : entrees) {
+        const auto m = lireMesure(lancer(app.applicationFilePath(), {QStringLiteral("--une"), entree}));
+        const double taille = m.value(QStringLiteral("taille")).toDouble() / kMo;
+        const double comptage = m.value(QStringLiteral("comptage")).toDouble();
+        const double tout = m.value(QStringLiteral("tout")).toDouble();
+        const double debit = taille / comptage;
+        QString pyDebit = QStringLiteral("-"), rapport = QStringLiteral("-");
+        if (peer && taille <= 256) {
+            const auto p = lireMesure(lancer(QStringLiteral("python3"), {peerPy, entree}));
+            if (p.value(QStringLiteral("distincts")) != m.value(QStringLiteral("distincts")))
+                qFatal("python found %s distinct words, mots %s", qPrintable(p.value("distincts")),
+                       qPrintable(m.value("distincts")));
+            const double pySecondes = p.value(QStringLiteral("secondes")).toDouble();
+            pyDebit = QString::number(taille / pySecondes, 'f', 1);
+            rapport = QString::number(pySecondes / comptage, 'f', 1) + u'x';
+        }
+        std::printf("%-22s %9.1f %10s %14.1f %9.3f %9.3f %10s %11s %8s\n",
+                    qPrintable(QFileInfo(entree).fileName()), taille,
+                    qPrintable(m.value(QStringLiteral("distincts"))), debit, tout - comptage, tout,
+                    qPrintable(m.value(QStringLiteral("memoire"))), qPrintable(pyDebit),
+                    qPrintable(rapport));
+        const qint64 lettreMax = m.value(QStringLiteral("lettre_max")).toLongLong();
+        if (lettreMax > (qint64(1) << 31))
+            std::printf("%-22s most frequent letter counted %lld times (past 2^31)\n", "",
+                        lettreMax);
+        std::fflush(stdout);
+    }
+    return 0;
+}

@@ -4,6 +4,7 @@
 
 #include <QStringDecoder>
 
+#include <cstring>
 #include <optional>
 
 ChargeurTexte::ChargeurTexte(qint64 tailleBloc) : m_tailleBloc(qMax<qint64>(1, tailleBloc)) {}
@@ -30,45 +31,51 @@ QStringConverter::Encoding ChargeurTexte::encodagePour(QByteArrayView debut)
 ChargeurTexte::Issue ChargeurTexte::charger(QIODevice &source, CompteurFrequences &compteur,
                                             const Progression &progression) const
 {
-    // The encoding is chosen from the first four bytes, the length of the longest mark.
+    // The encoding is chosen from the first four bytes, the length of the longest mark. UTF-8
+    // is decoded by the counter itself, in the same pass as folding and counting; a sequence
+    // cut by the end of a block waits at the start of the buffer for the rest.
     constexpr qsizetype kTailleMarque = 4;
-    QByteArray bloc(m_tailleBloc, Qt::Uninitialized);
-    QByteArray debut;
+    QByteArray bloc(m_tailleBloc + kTailleMarque, Qt::Uninitialized);
+    qsizetype enAttente = 0; // bytes kept at the start of `bloc`
+    std::optional<QStringConverter::Encoding> encodage;
     std::optional<QStringDecoder> decodeur;
     QString texte;
 
-    const auto compter = [&](QByteArrayView octets) {
+    const auto compter = [&](bool dernier) {
+        const QByteArrayView octets(bloc.constData(), enAttente);
+        if (*encodage == QStringConverter::Utf8) {
+            const qsizetype utilises = compteur.ajouterUtf8EnMinuscules(octets, dernier);
+            enAttente -= utilises;
+            std::memmove(bloc.data(), bloc.constData() + utilises, size_t(enAttente));
+            return;
+        }
+        if (!decodeur)
+            decodeur.emplace(*encodage);
         texte.resize(decodeur->requiredSpace(octets.size()));
         const QChar *fin = decodeur->appendToBuffer(texte.data(), octets);
         compteur.ajouterEnMinuscules(QStringView(texte.constData(), fin));
+        enAttente = 0;
     };
 
     qint64 lus = 0;
     for (;;) {
-        const qint64 n = source.read(bloc.data(), bloc.size());
+        const qint64 n = source.read(bloc.data() + enAttente, m_tailleBloc);
         if (n < 0)
             return Issue::ErreurLecture;
         if (n == 0)
             break;
         lus += n;
-        const QByteArrayView octets(bloc.constData(), n);
-        if (decodeur) {
-            compter(octets);
-        } else {
-            debut.append(octets);
-            if (debut.size() >= kTailleMarque) {
-                decodeur.emplace(encodagePour(debut));
-                compter(debut);
-                debut.clear();
-            }
-        }
+        enAttente += n;
+        if (!encodage && enAttente >= kTailleMarque)
+            encodage = encodagePour(QByteArrayView(bloc.constData(), enAttente));
+        if (encodage)
+            compter(false);
         if (progression && !progression(lus))
             return Issue::Annule;
     }
-    if (!decodeur) {
-        decodeur.emplace(encodagePour(debut));
-        compter(debut);
-    }
+    if (!encodage)
+        encodage = encodagePour(QByteArrayView(bloc.constData(), enAttente));
+    compter(true);
     compteur.terminer();
     return Issue::Lu;
 }

@@ -2,11 +2,11 @@
 
 #include <QHash>
 
+#include <algorithm>
+#include <cstring>
 #include <memory>
 
 namespace {
-
-constexpr quint64 kEmpreinteInitiale = 0xcbf29ce484222325ULL;
 
 enum Drapeau : quint8 {
     Mot = 1,               // the unit itself is a word character
@@ -25,7 +25,9 @@ bool classerUnite(char16_t unite)
 // Per-unit lookup tables: QString::toLower() maps each code point on its own, with no context,
 // so a table over the 65536 units reproduces it exactly for the basic plane. Surrogates are
 // never word characters and their case never turns them into one, so they need no mapping.
-struct Tables {
+} // namespace
+
+struct CompteurFrequences::Tables {
     char16_t asciiMot[128];        // the unit when it is a word character, else 0
     char16_t asciiMinuscule[128];  // its lower-case form when that is a word character, else 0
     char16_t minuscule[0x10000];   // lower-case form of a unit that maps to a single unit
@@ -57,11 +59,13 @@ struct Tables {
     }
 };
 
-const Tables &tables()
+const CompteurFrequences::Tables &CompteurFrequences::tables()
 {
     static const std::unique_ptr<const Tables> t = std::make_unique<const Tables>();
     return *t;
 }
+
+namespace {
 
 quint64 melanger(quint64 h)
 {
@@ -73,7 +77,47 @@ quint64 melanger(quint64 h)
     return h;
 }
 
+// Most words are short: a plain loop beats a call to memcmp.
+bool memeUnites(const char16_t *a, const char16_t *b, qsizetype n)
+{
+    for (; n >= 4; a += 4, b += 4, n -= 4) {
+        quint64 x, y;
+        std::memcpy(&x, a, sizeof x);
+        std::memcpy(&y, b, sizeof y);
+        if (x != y)
+            return false;
+    }
+    for (; n > 0; ++a, ++b, --n)
+        if (*a != *b)
+            return false;
+    return true;
+}
+
 } // namespace
+
+// The first eight units of a word, zero past its end; eight units are readable from `mot`.
+CompteurFrequences::Prefixe CompteurFrequences::lirePrefixe(const char16_t *mot, qsizetype longueur)
+{
+    quint64 a, b;
+    std::memcpy(&a, mot, sizeof a);
+    std::memcpy(&b, mot + 4, sizeof b);
+    const auto garder = [](qsizetype unites) {
+        return unites >= 4 ? ~quint64(0) : unites <= 0 ? 0 : (quint64(1) << (16 * unites)) - 1;
+    };
+    return {a & garder(longueur), b & garder(longueur - 4)};
+}
+
+quint64 CompteurFrequences::calculerEmpreinte(const Prefixe &p, const char16_t *mot,
+                          qsizetype longueur)
+{
+    quint64 h = (p.a * 0x9E3779B97F4A7C15ULL) ^ (p.b * 0xC2B2AE3D27D4EB4FULL) ^ quint64(longueur);
+    for (qsizetype k = 8; k < longueur; k += 4) {
+        quint64 x = 0;
+        std::memcpy(&x, mot + k, size_t(std::min<qsizetype>(4, longueur - k)) * 2);
+        h = (h ^ x) * 0x100000001b3ULL + 0x9E3779B97F4A7C15ULL;
+    }
+    return melanger(h);
+}
 
 QString texteCompte(qint64 compte)
 {
@@ -82,104 +126,276 @@ QString texteCompte(qint64 compte)
 
 bool estCaractereMot(char16_t unite)
 {
-    return tables().drapeaux[unite] & Mot;
+    return classerUnite(unite);
 }
 
+// Text is scanned in stretches of at most this many units, for which m_lot has room.
+constexpr size_t kEtendue = 1 << 15;
+constexpr size_t kJetonsParLot = 4096;
+
 CompteurFrequences::CompteurFrequences()
-    : m_empreinte(kEmpreinteInitiale), m_table(1024, Case{0, -1})
+    : m_table(1024, Case{0, 0})
 {
-    m_mot.reserve(256);
+    m_lot.resize(1 << 17);
+    m_jetons.resize(kJetonsParLot + 2 * kEtendue);
+}
+
+CompteurFrequences::Ecriture CompteurFrequences::ouvrir(size_t unitesMax)
+{
+    // Eight more units, so that the prefix of any word can be read in two loads.
+    if (m_lot.size() < m_tailleLot + unitesMax + 8)
+        m_lot.resize(std::max(m_tailleLot + unitesMax + 8, 2 * m_lot.size()));
+    // No stretch holds more words than units.
+    if (m_jetons.size() < m_nombreJetons + unitesMax)
+        m_jetons.resize(std::max(m_nombreJetons + unitesMax, 2 * m_jetons.size()));
+    char16_t *base = m_lot.data();
+    return Ecriture{base, base + m_tailleLot, base + m_debutMot, m_jetons.data() + m_nombreJetons};
+}
+
+void CompteurFrequences::fermer(const Ecriture &e)
+{
+    m_tailleLot = size_t(e.fin - e.base);
+    m_debutMot = size_t(e.debutMot - e.base);
+    m_nombreJetons = size_t(e.jeton - m_jetons.data());
+    if (m_nombreJetons >= kJetonsParLot)
+        compterLot();
+}
+
+Q_ALWAYS_INLINE void CompteurFrequences::separer(Ecriture &e)
+{
+    if (e.fin == e.debutMot)
+        return;
+    *e.jeton++ = Jeton{size_t(e.debutMot - e.base), size_t(e.fin - e.debutMot), 0, {}};
+    e.debutMot = e.fin;
 }
 
 void CompteurFrequences::ajouter(QStringView texte)
 {
     const Tables &t = tables();
-    for (const QChar c : texte) {
-        const char16_t u = c.unicode();
-        if (u < 128 ? t.asciiMot[u] != 0 : (t.drapeaux[u] & Mot) != 0)
-            ajouterCaractere(u);
-        else if (!m_mot.empty())
-            finirMot();
+    for (qsizetype i = 0; i < texte.size(); i += qsizetype(kEtendue)) {
+        const QStringView etendue = texte.mid(i, qsizetype(kEtendue));
+        Ecriture e = ouvrir(size_t(etendue.size()));
+        for (const QChar c : etendue) {
+            const char16_t u = c.unicode();
+            if (u < 128 ? t.asciiMot[u] != 0 : (t.drapeaux[u] & Mot) != 0)
+                ajouterCaractere(e, u);
+            else
+                separer(e);
+        }
+        fermer(e);
+    }
+}
+
+Q_ALWAYS_INLINE void CompteurFrequences::ajouterUniteEnMinuscule(const Tables &t, Ecriture &e, char16_t u)
+{
+    if (u < 128) {
+        if (const char16_t bas = t.asciiMinuscule[u])
+            ajouterCaractere(e, bas);
+        else
+            separer(e);
+        return;
+    }
+    const quint8 d = t.drapeaux[u];
+    if (d & MotApresMinuscule) {
+        ajouterCaractere(e, t.minuscule[u]);
+    } else if (Q_UNLIKELY(d & Expansion)) {
+        for (const QChar x : t.expansions.value(u)) {
+            if (t.drapeaux[x.unicode()] & Mot)
+                ajouterCaractere(e, x.unicode());
+            else
+                separer(e);
+        }
+    } else {
+        separer(e);
     }
 }
 
 void CompteurFrequences::ajouterEnMinuscules(QStringView texte)
 {
     const Tables &t = tables();
-    for (const QChar c : texte) {
-        const char16_t u = c.unicode();
-        if (u < 128) {
-            if (const char16_t bas = t.asciiMinuscule[u])
-                ajouterCaractere(bas);
-            else if (!m_mot.empty())
-                finirMot();
-            continue;
-        }
-        const quint8 d = t.drapeaux[u];
-        if (d & MotApresMinuscule) {
-            ajouterCaractere(t.minuscule[u]);
-        } else if (d & Expansion) {
-            for (const QChar e : t.expansions.value(u)) {
-                if (t.drapeaux[e.unicode()] & Mot)
-                    ajouterCaractere(e.unicode());
-                else if (!m_mot.empty())
-                    finirMot();
-            }
-        } else if (!m_mot.empty()) {
-            finirMot();
-        }
+    for (qsizetype i = 0; i < texte.size(); i += qsizetype(kEtendue)) {
+        const QStringView etendue = texte.mid(i, qsizetype(kEtendue));
+        // A unit folds to at most three.
+        Ecriture e = ouvrir(3 * size_t(etendue.size()));
+        for (const QChar c : etendue)
+            ajouterUniteEnMinuscule(t, e, c.unicode());
+        fermer(e);
     }
+}
+
+qsizetype CompteurFrequences::ajouterUtf8EnMinuscules(QByteArrayView octets, bool dernier)
+{
+    const Tables &t = tables();
+    const auto *const debut = reinterpret_cast<const uchar *>(octets.data());
+    const auto *const fin = debut + octets.size();
+    const auto suite = [](uchar b) { return (b & 0xC0) == 0x80; };
+    const uchar *p = debut;
+    while (p < fin) {
+        // A sequence that starts before the end of the stretch may run past it by three bytes;
+        // no byte gives more than one unit, nor a sequence more than three.
+        const uchar *const finEtendue = p + std::min<qsizetype>(fin - p, kEtendue);
+        Ecriture e = ouvrir(kEtendue + 8);
+        while (p < finEtendue) {
+            const uchar b = *p;
+            if (b < 0x80) {
+                if (const char16_t bas = t.asciiMinuscule[b])
+                    ajouterCaractere(e, bas);
+                else
+                    separer(e);
+                ++p;
+                continue;
+            }
+            if (b >= 0xC2 && b < 0xE0 && fin - p >= 2 && suite(p[1])) { // the common two-byte case
+                ajouterUniteEnMinuscule(t, e, char16_t(((b & 0x1F) << 6) | (p[1] & 0x3F)));
+                p += 2;
+                continue;
+            }
+            qsizetype longueur;
+            char32_t minimum;
+            char32_t code;
+            if (b < 0xC2) { // a continuation byte, or the start of an overlong form
+                separer(e);
+                ++p;
+                continue;
+            } else if (b < 0xE0) {
+                longueur = 2, minimum = 0x80, code = b & 0x1F;
+            } else if (b < 0xF0) {
+                longueur = 3, minimum = 0x800, code = b & 0x0F;
+            } else if (b < 0xF5) {
+                longueur = 4, minimum = 0x10000, code = b & 0x07;
+            } else {
+                separer(e);
+                ++p;
+                continue;
+            }
+            const qsizetype disponibles = qMin<qsizetype>(fin - p - 1, longueur - 1);
+            qsizetype i = 1;
+            while (i <= disponibles && suite(p[i]))
+                code = (code << 6) | (p[i++] & 0x3F);
+            if (i <= disponibles || (i < longueur && dernier)) {
+                // Not a sequence: this byte alone stands for one replacement character.
+                separer(e);
+                ++p;
+                continue;
+            }
+            if (i < longueur) { // cut by the end of the bytes: wait for the rest
+                fermer(e);
+                return p - debut;
+            }
+            if (code < minimum || QChar::isSurrogate(code) || code > QChar::LastValidCodePoint) {
+                separer(e);
+                ++p;
+                continue;
+            }
+            p += longueur;
+            if (code < 0x10000)
+                ajouterUniteEnMinuscule(t, e, char16_t(code));
+            else
+                separer(e); // a surrogate pair: never part of a word
+        }
+        fermer(e);
+    }
+    return p - debut;
 }
 
 void CompteurFrequences::terminer()
 {
-    if (!m_mot.empty())
-        finirMot();
+    Ecriture e = ouvrir(0);
+    separer(e);
+    fermer(e);
+    compterLot();
 }
 
-void CompteurFrequences::finirMot()
+void CompteurFrequences::compterLot()
 {
-    const quint64 h = melanger(m_empreinte);
-    const QStringView mot(m_mot.data(), qsizetype(m_mot.size()));
-    const size_t masque = m_table.size() - 1;
-    for (size_t i = h & masque;; i = (i + 1) & masque) {
-        Case &c = m_table[i];
-        if (c.index < 0) {
-            c = Case{h, qint32(m_cles.size())};
-            m_cles.append(mot.toString());
-            m_comptes.append(1);
-            if (size_t(m_cles.size()) * 2 > m_table.size())
-                agrandirTable();
-            break;
+    // Hashes first; then each word's slot is read a few words ahead of use, and its entry a
+    // little later, so that the memory fetches overlap instead of following one another.
+    for (size_t j = 0; j < m_nombreJetons; ++j) {
+        Jeton &jeton = m_jetons[j];
+        jeton.prefixe = lirePrefixe(m_lot.data() + jeton.debut, qsizetype(jeton.longueur));
+        jeton.empreinte = calculerEmpreinte(jeton.prefixe, m_lot.data() + jeton.debut,
+                                            qsizetype(jeton.longueur));
+    }
+    constexpr size_t kAvance = 16;
+    const size_t n = m_nombreJetons;
+    // A small table stays in the cache, where reading ahead only costs.
+    const bool lireEnAvance = m_table.size() > (1 << 15);
+    for (size_t j = 0; lireEnAvance && j < n; ++j) {
+        const size_t masque = m_table.size() - 1;
+        if (j + 2 * kAvance < n)
+            __builtin_prefetch(&m_table[m_jetons[j + 2 * kAvance].empreinte & masque]);
+        if (j + kAvance < n) {
+            const Case &c = m_table[m_jetons[j + kAvance].empreinte & masque];
+            if (c.numero != 0)
+                __builtin_prefetch(&m_entrees[c.numero - 1]);
         }
-        if (c.empreinte == h && QStringView(m_cles.at(c.index)) == mot) {
-            ++m_comptes[c.index];
-            break;
+        compterJeton(m_jetons[j]);
+    }
+    for (size_t j = 0; !lireEnAvance && j < n; ++j)
+        compterJeton(m_jetons[j]);
+    m_nombreJetons = 0;
+    // Keep the open word, moved to the front.
+    std::copy(m_lot.begin() + qsizetype(m_debutMot), m_lot.begin() + qsizetype(m_tailleLot),
+              m_lot.begin());
+    m_tailleLot -= m_debutMot;
+    m_debutMot = 0;
+}
+
+void CompteurFrequences::compterJeton(const Jeton &jeton)
+{
+    const char16_t *const mot = m_lot.data() + jeton.debut;
+    const auto longueur = qsizetype(jeton.longueur);
+    const auto etiquette = quint32(jeton.empreinte >> 32);
+    m_caracteresMots += longueur;
+
+    const size_t masque = m_table.size() - 1;
+    for (size_t i = jeton.empreinte & masque;; i = (i + 1) & masque) {
+        Case &c = m_table[i];
+        if (c.numero == 0) {
+            m_entrees.push_back(
+                Entree{jeton.empreinte, jeton.prefixe, 1, qsizetype(m_texteCles.size()), longueur});
+            m_texteCles.insert(m_texteCles.end(), mot, mot + longueur);
+            c = Case{etiquette, quint32(m_entrees.size())};
+            if (m_entrees.size() * 4 > m_table.size() * 3)
+                agrandirTable();
+            return;
+        }
+        if (c.etiquette != etiquette)
+            continue;
+        Entree &e = m_entrees[c.numero - 1];
+        if (e.longueur == longueur && e.prefixe == jeton.prefixe &&
+            (longueur <= 8 || memeUnites(mot + 8, m_texteCles.data() + e.debut + 8, longueur - 8))) {
+            ++e.compte;
+            return;
         }
     }
-    m_caracteresMots += qint64(m_mot.size());
-    m_mot.clear();
-    m_empreinte = kEmpreinteInitiale;
 }
 
 void CompteurFrequences::agrandirTable()
 {
-    std::vector<Case> ancienne(m_table.size() * 2, Case{0, -1});
-    ancienne.swap(m_table);
-    const size_t masque = m_table.size() - 1;
-    for (const Case &c : ancienne) {
-        if (c.index < 0)
-            continue;
-        size_t i = c.empreinte & masque;
-        while (m_table[i].index >= 0)
+    std::vector<Case> table(m_table.size() * 2, Case{0, 0});
+    const size_t masque = table.size() - 1;
+    for (size_t n = 0; n < m_entrees.size(); ++n) {
+        const quint64 h = m_entrees[n].empreinte;
+        size_t i = h & masque;
+        while (table[i].numero != 0)
             i = (i + 1) & masque;
-        m_table[i] = c;
+        table[i] = Case{quint32(h >> 32), quint32(n + 1)};
     }
+    m_table.swap(table);
 }
 
 PaireComptage CompteurFrequences::mots() const
 {
-    return PaireComptage{m_cles, m_comptes};
+    PaireComptage resultat;
+    resultat.cles.reserve(qsizetype(m_entrees.size()));
+    resultat.comptes.reserve(qsizetype(m_entrees.size()));
+    for (const Entree &e : m_entrees) {
+        resultat.cles.append(QString(reinterpret_cast<const QChar *>(m_texteCles.data() + e.debut),
+                                     e.longueur));
+        resultat.comptes.append(e.compte);
+    }
+    return resultat;
 }
 
 PaireComptage CompteurFrequences::lettres() const
@@ -188,13 +404,13 @@ PaireComptage CompteurFrequences::lettres() const
     // distinct words in their order gives the letters in the order of the text.
     std::vector<qint64> comptes(0x10000, 0);
     QList<char16_t> ordre;
-    for (qsizetype i = 0; i < m_cles.size(); ++i) {
-        const qint64 n = m_comptes.at(i);
-        for (const QChar c : m_cles.at(i)) {
-            qint64 &compte = comptes[c.unicode()];
+    for (const Entree &e : m_entrees) {
+        for (qsizetype k = 0; k < e.longueur; ++k) {
+            const char16_t u = m_texteCles[size_t(e.debut + k)];
+            qint64 &compte = comptes[u];
             if (compte == 0)
-                ordre.append(c.unicode());
-            compte += n;
+                ordre.append(u);
+            compte += e.compte;
         }
     }
     PaireComptage resultat;
