@@ -124,6 +124,17 @@ QString texteCompte(qint64 compte)
     return QString::number(compte).rightJustified(4, u'0');
 }
 
+std::vector<qsizetype> ordreParCompte(const PaireComptage &paire)
+{
+    std::vector<qsizetype> ordre(size_t(paire.taille()));
+    for (size_t i = 0; i < ordre.size(); ++i)
+        ordre[i] = qsizetype(i);
+    const qint64 *comptes = paire.comptes.constData();
+    std::stable_sort(ordre.begin(), ordre.end(),
+                     [comptes](qsizetype a, qsizetype b) { return comptes[a] > comptes[b]; });
+    return ordre;
+}
+
 bool estCaractereMot(char16_t unite)
 {
     return classerUnite(unite);

@@ -23,6 +23,10 @@ struct PaireComptage {
     qsizetype taille() const { return cles.size(); }
 };
 
+// The places of the keys sorted by count, highest first; equal counts keep the order of first
+// occurrence.
+std::vector<qsizetype> ordreParCompte(const PaireComptage &paire);
+
 // A count written with leading zeros to at least four digits: 7 gives "0007", 12345 "12345".
 QString texteCompte(qint64 compte);
 

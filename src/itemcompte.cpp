@@ -3,8 +3,15 @@
 #include "comptage.h"
 
 ItemCompte::ItemCompte(qint64 compte, qsizetype rang)
-    : QTableWidgetItem(texteCompte(compte), kType), m_compte(compte), m_rang(rang)
+    : QTableWidgetItem(kType), m_compte(compte), m_rang(rang)
 {
+}
+
+QVariant ItemCompte::data(int role) const
+{
+    if (role == Qt::DisplayRole || role == Qt::EditRole)
+        return texteCompte(m_compte);
+    return QTableWidgetItem::data(role);
 }
 
 QTableWidgetItem *ItemCompte::clone() const

@@ -13,6 +13,9 @@ public:
     ItemCompte(qint64 compte, qsizetype rang);
 
     qint64 compte() const { return m_compte; }
+    // The text is made when asked for, from the count: a table of a million rows holds no
+    // million strings for it.
+    QVariant data(int role) const override;
     QTableWidgetItem *clone() const override;
     bool operator<(const QTableWidgetItem &autre) const override;
 

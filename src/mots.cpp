@@ -12,6 +12,7 @@
 #include <QMessageBox>
 #include <QProgressDialog>
 #include <QSaveFile>
+#include <QSignalBlocker>
 
 namespace {
 
@@ -20,37 +21,43 @@ void afficherErreur(const QString &texte)
     QMessageBox::critical(nullptr, QStringLiteral("L11"), texte, QMessageBox::Ok);
 }
 
-// Replaces the whole content of a table with one row per key, sorted by count, highest first.
-void remplirTable(QTableWidget *table, const QStringList &entetes, const PaireComptage &paire)
+// Replaces the whole content of a table with one row per key, sorted by count, highest first,
+// and returns the table as the saved files hold it: a header line, then one line per row.
+QString remplirTable(QTableWidget *table, const QStringList &entetes, const PaireComptage &paire,
+                     QLatin1StringView enteteExport)
 {
-    // Sorting stays off while the rows go in, so that each row is entered once, in place.
+    const std::vector<qsizetype> ordre = ordreParCompte(paire);
+
+    // Sorting stays off while the rows go in, so that each row is entered once, in place, and
+    // the view hears of the rows once, when they are sorted.
     table->setSortingEnabled(false);
     table->setRowCount(0);
     table->setColumnCount(2);
     table->setHorizontalHeaderLabels(entetes);
-    table->setRowCount(int(paire.taille()));
-    for (qsizetype i = 0; i < paire.taille(); ++i) {
-        table->setItem(int(i), 0, new QTableWidgetItem(paire.cles.at(i)));
-        table->setItem(int(i), 1, new ItemCompte(paire.comptes.at(i), i));
+    table->setRowCount(int(ordre.size()));
+    {
+        const QSignalBlocker silence(table->model());
+        for (size_t ligne = 0; ligne < ordre.size(); ++ligne) {
+            const qsizetype i = ordre[ligne];
+            table->setItem(int(ligne), 0, new QTableWidgetItem(paire.cles.at(i)));
+            table->setItem(int(ligne), 1, new ItemCompte(paire.comptes.at(i), i));
+        }
     }
+    // The rows are in order already; the sort leaves them so and shows its indicator.
     table->horizontalHeader()->setSortIndicator(1, Qt::DescendingOrder);
-    table->setSortingEnabled(true); // sorts once, by the indicator just set
-}
+    table->setSortingEnabled(true);
+    table->viewport()->update();
 
-// The table as the saved files hold it: a header line, then one line per row, top row first.
-QString texteExport(const QTableWidget *table, QLatin1StringView entete)
-{
     QString texte;
-    const int lignes = table->rowCount();
-    qsizetype taille = entete.size();
-    for (int j = 0; j < lignes; ++j)
-        taille += table->item(j, 0)->text().size() + table->item(j, 1)->text().size() + 3;
+    qsizetype taille = enteteExport.size();
+    for (const qsizetype i : ordre)
+        taille += paire.cles.at(i).size() + 8; // TAB, four digits or so, CR LF
     texte.reserve(taille);
-    texte += entete;
-    for (int j = 0; j < lignes; ++j) {
-        texte += table->item(j, 0)->text();
+    texte += enteteExport;
+    for (const qsizetype i : ordre) {
+        texte += paire.cles.at(i);
         texte += u'\t';
-        texte += table->item(j, 1)->text();
+        texte += texteCompte(paire.comptes.at(i));
         texte += u"\r\n";
     }
     return texte;
@@ -80,10 +87,11 @@ void mots::calculeFq(QString texte)
 void mots::afficherFrequences(const PaireComptage &motsComptes, const PaireComptage &lettres)
 {
     QGuiApplication::setOverrideCursor(Qt::WaitCursor);
-    remplirTable(ui->tw_frq, {QStringLiteral("Mots"), QStringLiteral("Frequences")}, motsComptes);
-    remplirTable(ui->tw_frqL, {QStringLiteral("Lettres"), QStringLiteral("Frequences")}, lettres);
-    m_sortieMots = texteExport(ui->tw_frq, QLatin1StringView("Mots\tFrequence\r\n"));
-    m_sortieLettres = texteExport(ui->tw_frqL, QLatin1StringView("Lettres\tFrequence\r\n"));
+    m_sortieMots = remplirTable(ui->tw_frq, {QStringLiteral("Mots"), QStringLiteral("Frequences")},
+                                motsComptes, QLatin1StringView("Mots\tFrequence\r\n"));
+    m_sortieLettres =
+        remplirTable(ui->tw_frqL, {QStringLiteral("Lettres"), QStringLiteral("Frequences")},
+                     lettres, QLatin1StringView("Lettres\tFrequence\r\n"));
     QGuiApplication::restoreOverrideCursor();
 }
 
