@@ -3,6 +3,7 @@
 #include <QHash>
 
 #include <algorithm>
+#include <array>
 #include <cstring>
 #include <memory>
 
@@ -147,8 +148,8 @@ constexpr size_t kJetonsParLot = 4096;
 CompteurFrequences::CompteurFrequences()
     : m_table(1024, Case{0, 0})
 {
-    m_lot.resize(1 << 17);
-    m_jetons.resize(kJetonsParLot + 2 * kEtendue);
+    m_lot.resize(1024);
+    m_jetons.resize(256);
 }
 
 CompteurFrequences::Ecriture CompteurFrequences::ouvrir(size_t unitesMax)
@@ -245,7 +246,7 @@ qsizetype CompteurFrequences::ajouterUtf8EnMinuscules(QByteArrayView octets, boo
         // A sequence that starts before the end of the stretch may run past it by three bytes;
         // no byte gives more than one unit, nor a sequence more than three.
         const uchar *const finEtendue = p + std::min<qsizetype>(fin - p, kEtendue);
-        Ecriture e = ouvrir(kEtendue + 8);
+        Ecriture e = ouvrir(size_t(finEtendue - p) + 8);
         while (p < finEtendue) {
             const uchar b = *p;
             if (b < 0x80) {
@@ -412,24 +413,26 @@ PaireComptage CompteurFrequences::mots() const
 PaireComptage CompteurFrequences::lettres() const
 {
     // The first occurrence of a letter lies in the first occurrence of some word, so walking the
-    // distinct words in their order gives the letters in the order of the text.
-    std::vector<qint64> comptes(0x10000, 0);
-    QList<char16_t> ordre;
+    // distinct words in their order gives the letters in the order of the text. The place of
+    // each letter is kept in pages of 256 units, made as the text touches them.
+    std::array<std::unique_ptr<qsizetype[]>, 256> places;
+    PaireComptage resultat;
     for (const Entree &e : m_entrees) {
         for (qsizetype k = 0; k < e.longueur; ++k) {
             const char16_t u = m_texteCles[size_t(e.debut + k)];
-            qint64 &compte = comptes[u];
-            if (compte == 0)
-                ordre.append(u);
-            compte += e.compte;
+            std::unique_ptr<qsizetype[]> &page = places[u >> 8];
+            if (!page) {
+                page = std::make_unique<qsizetype[]>(256);
+                std::fill_n(page.get(), 256, -1);
+            }
+            qsizetype &place = page[u & 0xFF];
+            if (place < 0) {
+                place = resultat.cles.size();
+                resultat.cles.append(QString(QChar(u)));
+                resultat.comptes.append(0);
+            }
+            resultat.comptes[place] += e.compte;
         }
-    }
-    PaireComptage resultat;
-    resultat.cles.reserve(ordre.size());
-    resultat.comptes.reserve(ordre.size());
-    for (const char16_t u : ordre) {
-        resultat.cles.append(QString(QChar(u)));
-        resultat.comptes.append(comptes[u]);
     }
     return resultat;
 }

@@ -1,0 +1,58 @@
+// Arbitrary bytes, read in blocks of a size the input picks, must count exactly as the whole
+// text decoded at once by QTextStream and counted by the plain reference scan.
+#include "chargement.h"
+#include "comptage.h"
+#include "reference.h"
+
+#include <QBuffer>
+#include <QTextStream>
+
+#include <cstdio>
+#include <cstdlib>
+
+static void exiger(bool condition, const char *quoi, const QString &detail = QString())
+{
+    if (condition)
+        return;
+    std::fprintf(stderr, "mismatch: %s\n%s\n", quoi, qPrintable(detail));
+    std::abort();
+}
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t *donnees, size_t taille)
+{
+    if (taille == 0)
+        return 0;
+    // The first byte picks the block size: 1 to 64 bytes, or a large block.
+    const qint64 tailleBloc = donnees[0] == 0xFF ? ChargeurTexte::kTailleBlocParDefaut : 1 + donnees[0] % 64;
+    QByteArray octets(reinterpret_cast<const char *>(donnees + 1), qsizetype(taille - 1));
+
+    QBuffer entier(&octets);
+    entier.open(QIODevice::ReadOnly);
+    QTextStream flux(&entier);
+    const QString minuscules = flux.readAll().toLower();
+    const Reference r = compterReference(minuscules);
+    const QString motsAttendus = decrire(r.mots, r.ordreMots);
+    const QString lettresAttendues = decrire(r.lettres, r.ordreLettres);
+
+    QBuffer source(&octets);
+    source.open(QIODevice::ReadOnly);
+    CompteurFrequences blocs;
+    exiger(ChargeurTexte(tailleBloc).charger(source, blocs) == ChargeurTexte::Issue::Lu, "load");
+    const QString motsBlocs = decrire(blocs.mots());
+    exiger(motsBlocs == motsAttendus, "words read in blocks", motsBlocs + QStringLiteral("---\n") + motsAttendus);
+    exiger(decrire(blocs.lettres()) == lettresAttendues, "letters read in blocks");
+
+    qint64 somme = 0;
+    for (const qint64 n : blocs.lettres().comptes)
+        somme += n;
+    exiger(somme == blocs.nombreCaracteresMots(), "letters against word characters");
+    exiger(somme == r.caracteresMots, "word characters against the reference");
+
+    // The text already in lower case, given whole, as calculeFq counts it.
+    CompteurFrequences texte;
+    texte.ajouter(minuscules);
+    texte.terminer();
+    exiger(decrire(texte.mots()) == motsAttendus, "words of the lower-case text");
+    exiger(decrire(texte.lettres()) == lettresAttendues, "letters of the lower-case text");
+    return 0;
+}
