@@ -1,0 +1,87 @@
+#!/usr/bin/env bash
+# The real program under a virtual X server, driven with synthetic mouse and keyboard input:
+# open a text through the file dialog, save both tables, make a save fail, close the window.
+#   e2e.sh PROGRAM
+set -euo pipefail
+programme=$(realpath "$1")
+ici=$(cd "$(dirname "$0")" && pwd)
+# shellcheck source=x11.sh
+. "$ici/x11.sh"
+
+exiger_outils
+travail=$(mktemp -d)
+trap 'kill "${PID_MOTS:-}" 2>/dev/null || true; arreter_x; rm -rf "$travail"' EXIT
+demarrer_x
+
+printf 'Le chat et le chien.\r\nLe CHAT dort; été, Été!\n' >"$travail/texte.txt"
+printf 'Mots\tFrequence\r\nle\t0003\r\nchat\t0002\r\n\xc3\xa9t\xc3\xa9\t0002\r\net\t0001\r\nchien\t0001\r\ndort\t0001\r\n' >"$travail/attendu-mots"
+
+"$programme" >"$travail/sortie" 2>&1 &
+PID_MOTS=$!
+fenetre=$(attendre_fenetre mots) || echec "the main window did not appear"
+
+ouvrir_fichier "$fenetre" "$travail/texte.txt"
+for _ in $(seq 100); do
+    # Both buttons are enabled once the analysis is shown; the saves below would do nothing
+    # before, so wait for the analysis by trying the word save.
+    # shellcheck disable=SC2086
+    cliquer "$fenetre" $BOUTON_SAUVER
+    [ -e "$travail/texte_Talvoro.txt" ] && break
+    sleep 0.1
+done
+# shellcheck disable=SC2086
+cliquer "$fenetre" $BOUTON_SAUVER_LETTRES
+for _ in $(seq 100); do [ -e "$travail/texte_FqLettres.txt" ] && break; sleep 0.05; done
+cmp "$travail/attendu-mots" "$travail/texte_Talvoro.txt" || echec "the word file differs"
+# The letter file, worked out from the text in Python.
+python3 - "$travail/texte.txt" "$travail/attendu-lettres" <<'PY'
+import sys, collections, re
+text = open(sys.argv[1], encoding="utf-8", newline="").read().lower()
+words = collections.Counter(re.findall(r"\w+", text))
+letters = collections.Counter()
+order = []
+for w in dict.fromkeys(re.findall(r"\w+", text)):
+    for ch in w:
+        if ch not in letters:
+            order.append(ch)
+        letters[ch] += words[w]
+order.sort(key=lambda ch: -letters[ch])
+with open(sys.argv[2], "wb") as f:
+    f.write(b"Lettres\tFrequence\r\n")
+    for ch in order:
+        f.write(f"{ch}\t{letters[ch]:04d}\r\n".encode())
+PY
+cmp "$travail/attendu-lettres" "$travail/texte_FqLettres.txt" || echec "the letter file differs"
+echo "e2e: both files saved byte for byte"
+
+# A folder where the word file goes: the save fails with the "L11" box.
+rm "$travail/texte_Talvoro.txt" "$travail/texte_FqLettres.txt"
+mkdir "$travail/texte_Talvoro.txt"
+# shellcheck disable=SC2086
+cliquer "$fenetre" $BOUTON_SAUVER
+boite=$(attendre_fenetre L11) || echec "no window titled L11 after a failed save"
+xdotool windowfocus --sync "$boite" 2>/dev/null || true
+sleep 0.2
+xdotool key Return
+attendre_disparition L11 || echec "the L11 box did not go away when confirmed"
+echo "e2e: the failed save was reported in L11 and confirmed"
+
+# The letter file still saves.
+# shellcheck disable=SC2086
+cliquer "$fenetre" $BOUTON_SAUVER_LETTRES
+for _ in $(seq 100); do [ -e "$travail/texte_FqLettres.txt" ] && break; sleep 0.05; done
+cmp "$travail/attendu-lettres" "$travail/texte_FqLettres.txt" || echec "the letter file was not saved after the failure"
+
+# Closing the window ends the program with status 0.
+python3 "$ici/fermer-fenetre.py" "$fenetre"
+statut=0
+for _ in $(seq 200); do
+    kill -0 "$PID_MOTS" 2>/dev/null || break
+    sleep 0.05
+done
+kill -0 "$PID_MOTS" 2>/dev/null && echec "the program did not end when its window closed"
+wait "$PID_MOTS" || statut=$?
+PID_MOTS=
+[ "$statut" -eq 0 ] || echec "the program ended with status $statut"
+echo "e2e: the window closed and the program exited with status 0"
+echo "e2e: 1 passed, 0 failed"
