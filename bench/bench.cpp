@@ -28,20 +28,21 @@
 #include <thread>
 #include <vector>
 
-namespace {
+namespace
+{
 
 constexpr double kMo = 1e6;
 
 // Syllables of each script; a word's index, written in base "number of syllables", picks them.
-const char16_t *const kLatin[] = {u"le", u"ré", u"pa", u"çon", u"mè", u"tô", u"vi", u"su", u"gû",
-                                  u"ña", u"ex", u"ob", u"dé", u"ïl", u"ro", u"au"};
-const char16_t *const kGrec[] = {u"λό", u"γο", u"σα", u"μέ", u"κρ", u"τή", u"νι", u"πα",
-                                 u"θε", u"ωρ", u"ύψ", u"ζε"};
-const char16_t *const kCyrillique[] = {u"ми", u"ра", u"до", u"жи", u"шу", u"бы", u"ко", u"лё",
-                                       u"щи", u"нэ", u"ть", u"яв"};
+const char16_t *const kLatin[] = {u"le", u"ré", u"pa", u"çon", u"mè", u"tô", u"vi", u"su",
+                                  u"gû", u"ña", u"ex", u"ob",  u"dé", u"ïl", u"ro", u"au"};
+const char16_t *const kGrec[] = {u"λό", u"γο", u"σα", u"μέ", u"κρ", u"τή",
+                                 u"νι", u"πα", u"θε", u"ωρ", u"ύψ", u"ζε"};
+const char16_t *const kCyrillique[] = {u"ми", u"ра", u"до", u"жи", u"шу", u"бы",
+                                       u"ко", u"лё", u"щи", u"нэ", u"ть", u"яв"};
 const char16_t *const kChiffres[] = {u"0", u"1", u"2", u"3", u"4", u"5", u"6", u"7", u"8", u"9"};
-const char16_t *const kMarques[] = {u"e\u0301", u"a\u0300", u"o\u0302", u"u\u0308", u"n\u0303",
-                                    u"c\u0327", u"i\u0301", u"y\u0306"};
+const char16_t *const kMarques[] = {u"e\u0301", u"a\u0300", u"o\u0302", u"u\u0308",
+                                    u"n\u0303", u"c\u0327", u"i\u0301", u"y\u0306"};
 
 template <size_t N> QString composer(const char16_t *const (&syllabes)[N], quint64 index)
 {
@@ -66,7 +67,8 @@ QString motNumero(quint64 index)
     case 3:
         return composer(kCyrillique, reste);
     default:
-        return (reste % 2 ? composer(kChiffres, reste) + u'_' : QString()) + composer(kMarques, reste);
+        return (reste % 2 ? composer(kChiffres, reste) + u'_' : QString()) +
+               composer(kMarques, reste);
     }
 }
 
@@ -98,7 +100,8 @@ void genererZipf(const QString &chemin, qint64 taille, quint64 vocabulaire, quin
         cumul[i] = (total += 1.0 / double(i + 1));
     std::mt19937_64 alea(20261218);
     std::uniform_real_distribution<double> uniforme(0, total);
-    const char16_t *const ponctuation[] = {u" ", u" ", u" ", u" ", u", ", u". ", u"\n", u" - ", u"'"};
+    const char16_t *const ponctuation[] = {u" ",  u" ",  u" ",   u" ", u", ",
+                                           u". ", u"\n", u" - ", u"'"};
 
     QFile f(chemin);
     if (!f.open(QIODevice::WriteOnly))
@@ -190,7 +193,8 @@ QHash<QString, QString> lireMesure(const QByteArray &sortie)
     for (const QByteArray &champ : lignes.last().split(' ')) {
         const qsizetype egal = champ.indexOf('=');
         if (egal > 0)
-            valeurs.insert(QString::fromLatin1(champ.left(egal)), QString::fromLatin1(champ.mid(egal + 1)));
+            valeurs.insert(QString::fromLatin1(champ.left(egal)),
+                           QString::fromLatin1(champ.mid(egal + 1)));
     }
     return valeurs;
 }
@@ -252,7 +256,8 @@ int main(int argc, char *argv[])
     std::printf("%-22s %9s %10s %14s %9s %9s %10s %11s %8s\n", "", "", "words", "MB/s", "", "",
                 "MB", "", "");
     for (const QString &entree : entrees) {
-        const auto m = lireMesure(lancer(app.applicationFilePath(), {QStringLiteral("--une"), entree}));
+        const auto m =
+            lireMesure(lancer(app.applicationFilePath(), {QStringLiteral("--une"), entree}));
         const double taille = m.value(QStringLiteral("taille")).toDouble() / kMo;
         const double comptage = m.value(QStringLiteral("comptage")).toDouble();
         const double tout = m.value(QStringLiteral("tout")).toDouble();

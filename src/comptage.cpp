@@ -7,7 +7,8 @@
 #include <cstring>
 #include <memory>
 
-namespace {
+namespace
+{
 
 enum Drapeau : quint8 {
     Mot = 1,               // the unit itself is a word character
@@ -29,10 +30,10 @@ bool classerUnite(char16_t unite)
 } // namespace
 
 struct CompteurFrequences::Tables {
-    char16_t asciiMot[128];        // the unit when it is a word character, else 0
-    char16_t asciiMinuscule[128];  // its lower-case form when that is a word character, else 0
-    char16_t minuscule[0x10000];   // lower-case form of a unit that maps to a single unit
-    quint8 drapeaux[0x10000];      // Drapeau bits
+    char16_t asciiMot[128];       // the unit when it is a word character, else 0
+    char16_t asciiMinuscule[128]; // its lower-case form when that is a word character, else 0
+    char16_t minuscule[0x10000];  // lower-case form of a unit that maps to a single unit
+    quint8 drapeaux[0x10000];     // Drapeau bits
     QHash<char16_t, QString> expansions;
 
     Tables()
@@ -66,7 +67,8 @@ const CompteurFrequences::Tables &CompteurFrequences::tables()
     return *t;
 }
 
-namespace {
+namespace
+{
 
 quint64 melanger(quint64 h)
 {
@@ -109,7 +111,7 @@ CompteurFrequences::Prefixe CompteurFrequences::lirePrefixe(const char16_t *mot,
 }
 
 quint64 CompteurFrequences::calculerEmpreinte(const Prefixe &p, const char16_t *mot,
-                          qsizetype longueur)
+                                              qsizetype longueur)
 {
     quint64 h = (p.a * 0x9E3779B97F4A7C15ULL) ^ (p.b * 0xC2B2AE3D27D4EB4FULL) ^ quint64(longueur);
     for (qsizetype k = 8; k < longueur; k += 4) {
@@ -145,8 +147,7 @@ bool estCaractereMot(char16_t unite)
 constexpr size_t kEtendue = 1 << 15;
 constexpr size_t kJetonsParLot = 4096;
 
-CompteurFrequences::CompteurFrequences()
-    : m_table(1024, Case{0, 0})
+CompteurFrequences::CompteurFrequences() : m_table(1024, Case{0, 0})
 {
     m_lot.resize(1024);
     m_jetons.resize(256);
@@ -198,7 +199,8 @@ void CompteurFrequences::ajouter(QStringView texte)
     }
 }
 
-Q_ALWAYS_INLINE void CompteurFrequences::ajouterUniteEnMinuscule(const Tables &t, Ecriture &e, char16_t u)
+Q_ALWAYS_INLINE void CompteurFrequences::ajouterUniteEnMinuscule(const Tables &t, Ecriture &e,
+                                                                 char16_t u)
 {
     if (u < 128) {
         if (const char16_t bas = t.asciiMinuscule[u])
@@ -325,8 +327,8 @@ void CompteurFrequences::compterLot()
     for (size_t j = 0; j < m_nombreJetons; ++j) {
         Jeton &jeton = m_jetons[j];
         jeton.prefixe = lirePrefixe(m_lot.data() + jeton.debut, qsizetype(jeton.longueur));
-        jeton.empreinte = calculerEmpreinte(jeton.prefixe, m_lot.data() + jeton.debut,
-                                            qsizetype(jeton.longueur));
+        jeton.empreinte =
+            calculerEmpreinte(jeton.prefixe, m_lot.data() + jeton.debut, qsizetype(jeton.longueur));
     }
     constexpr size_t kAvance = 16;
     const size_t n = m_nombreJetons;
@@ -376,7 +378,8 @@ void CompteurFrequences::compterJeton(const Jeton &jeton)
             continue;
         Entree &e = m_entrees[c.numero - 1];
         if (e.longueur == longueur && e.prefixe == jeton.prefixe &&
-            (longueur <= 8 || memeUnites(mot + 8, m_texteCles.data() + e.debut + 8, longueur - 8))) {
+            (longueur <= 8 ||
+             memeUnites(mot + 8, m_texteCles.data() + e.debut + 8, longueur - 8))) {
             ++e.compte;
             return;
         }
@@ -403,8 +406,8 @@ PaireComptage CompteurFrequences::mots() const
     resultat.cles.reserve(qsizetype(m_entrees.size()));
     resultat.comptes.reserve(qsizetype(m_entrees.size()));
     for (const Entree &e : m_entrees) {
-        resultat.cles.append(QString(reinterpret_cast<const QChar *>(m_texteCles.data() + e.debut),
-                                     e.longueur));
+        resultat.cles.append(
+            QString(reinterpret_cast<const QChar *>(m_texteCles.data() + e.debut), e.longueur));
         resultat.comptes.append(e.compte);
     }
     return resultat;

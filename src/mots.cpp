@@ -14,7 +14,8 @@
 #include <QSaveFile>
 #include <QSignalBlocker>
 
-namespace {
+namespace
+{
 
 void afficherErreur(const QString &texte)
 {

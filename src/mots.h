@@ -8,7 +8,8 @@
 struct PaireComptage;
 class QTableWidget;
 
-namespace Ui {
+namespace Ui
+{
 class mots;
 }
 

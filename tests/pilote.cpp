@@ -40,8 +40,8 @@ void PiloteDialogues::verifier()
     m_attenteInattendu = 0;
     QString description = QString::fromLatin1(modal->metaObject()->className());
     if (auto *box = qobject_cast<QMessageBox *>(modal))
-        description += QStringLiteral(": ") + box->windowTitle() + QStringLiteral(": ") +
-                       box->text();
+        description +=
+            QStringLiteral(": ") + box->windowTitle() + QStringLiteral(": ") + box->text();
     inattendus << description;
     if (auto *dialogue = qobject_cast<QDialog *>(modal))
         dialogue->reject();

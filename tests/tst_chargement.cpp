@@ -44,7 +44,8 @@ void TstChargement::blocsCommeTexteEntier_data()
     QTest::newRow("utf-8 invalide")
         << QByteArray("ab\xC3 cd\xE2\x82 ef\x80gh \xF0\x9F\x98 ij\xC0\xAFkl \xED\xA0\x80mn\xFF"
                       "op\xE2\x82");
-    QTest::newRow("NUL") << QByteArray("mot\0mot \0\0 autre\0", 19);
+    QTest::newRow("NUL") << QByteArray::fromRawData("mot\0mot \0\0 autre\0",
+                                                    sizeof "mot\0mot \0\0 autre\0" - 1);
     QTest::newRow("i point") << QString::fromUtf8("İİİ aİb İ").toUtf8();
 }
 

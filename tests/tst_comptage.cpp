@@ -33,13 +33,12 @@ void TstComptage::motsEtLettres_data()
 
     QTest::newRow("vide") << QString() << QString() << QString();
     QTest::newRow("sans mot") << QStringLiteral("  ,, \r\n,\n ") << QString() << QString();
-    QTest::newRow("a ab abc") << QStringLiteral("a ab abc ab a a") << lignes({"a 3", "ab 2", "abc 1"})
-                              << lignes({"a 6", "b 3", "c 1"});
+    QTest::newRow("a ab abc") << QStringLiteral("a ab abc ab a a")
+                              << lignes({"a 3", "ab 2", "abc 1"}) << lignes({"a 6", "b 3", "c 1"});
     QTest::newRow("apostrophe") << QStringLiteral("l'été") << lignes({"l 1", "été 1"})
                                 << lignes({"l 1", "é 2", "t 1"});
-    QTest::newRow("trait d'union")
-        << QStringLiteral("peut-être") << lignes({"peut 1", "être 1"})
-        << lignes({"p 1", "e 2", "u 1", "t 2", "ê 1", "r 1"});
+    QTest::newRow("trait d'union") << QStringLiteral("peut-être") << lignes({"peut 1", "être 1"})
+                                   << lignes({"p 1", "e 2", "u 1", "t 2", "ê 1", "r 1"});
     QTest::newRow("chiffres et souligne")
         << QStringLiteral("2009 a_b") << lignes({"2009 1", "a_b 1"})
         << lignes({"2 1", "0 2", "9 1", "a 1", "_ 1", "b 1"});
@@ -53,10 +52,11 @@ void TstComptage::motsEtLettres_data()
         << QString::fromUtf8("ab\U0001F600cd \U0001D400") << lignes({"ab 1", "cd 1"})
         << lignes({"a 1", "b 1", "c 1", "d 1"});
     QTest::newRow("nombres de toute sorte")
-        << QString::fromUtf8("x\u00b2 \u216b \u0663\u0664") << QString::fromUtf8("x\u00b2 1\n\u216b 1\n\u0663\u0664 1\n")
+        << QString::fromUtf8("x\u00b2 \u216b \u0663\u0664")
+        << QString::fromUtf8("x\u00b2 1\n\u216b 1\n\u0663\u0664 1\n")
         << QString::fromUtf8("x 1\n\u00b2 1\n\u216b 1\n\u0663 1\n\u0664 1\n");
-    QTest::newRow("NUL entre les mots") << QString::fromUtf8("a\0b a", 5) << lignes({"a 2", "b 1"})
-                                        << lignes({"a 2", "b 1"});
+    QTest::newRow("NUL entre les mots")
+        << QString::fromUtf8("a\0b a", 5) << lignes({"a 2", "b 1"}) << lignes({"a 2", "b 1"});
     QTest::newRow("grec et cyrillique")
         << QStringLiteral("λόγος мир λόγος") << lignes({"λόγος 2", "мир 1"})
         << lignes({"λ 2", "ό 2", "γ 2", "ο 2", "ς 2", "м 1", "и 1", "р 1"});
@@ -131,10 +131,17 @@ void TstComptage::texteCompte_data()
 {
     QTest::addColumn<qint64>("compte");
     QTest::addColumn<QString>("texte");
-    const std::pair<qint64, const char *> cas[] = {
-        {1, "0001"},     {9, "0009"},           {10, "0010"},        {99, "0099"},
-        {100, "0100"},   {999, "0999"},         {1000, "1000"},      {9999, "9999"},
-        {10000, "10000"}, {12345, "12345"}, {qint64(3) << 31, "6442450944"}};
+    const std::pair<qint64, const char *> cas[] = {{1, "0001"},
+                                                   {9, "0009"},
+                                                   {10, "0010"},
+                                                   {99, "0099"},
+                                                   {100, "0100"},
+                                                   {999, "0999"},
+                                                   {1000, "1000"},
+                                                   {9999, "9999"},
+                                                   {10000, "10000"},
+                                                   {12345, "12345"},
+                                                   {qint64(3) << 31, "6442450944"}};
     for (const auto &[compte, texte] : cas)
         QTest::newRow(texte) << compte << QString::fromLatin1(texte);
 }

@@ -90,21 +90,32 @@ void TstFenetre::formeConstruite_data()
     QTest::addColumn<QRect>("geometrie");
 
     const QString central = QStringLiteral("centralWidget");
-    QTest::newRow("b_Ouvrir") << "b_Ouvrir" << "QPushButton" << central << QRect(20, 40, 91, 23);
-    QTest::newRow("le_nomFichier") << "le_nomFichier" << "QLineEdit" << central
-                                   << QRect(120, 40, 461, 20);
-    QTest::newRow("tw_frq") << "tw_frq" << "QTableWidget" << central << QRect(30, 80, 241, 231);
-    QTest::newRow("b_Sauver") << "b_Sauver" << "QPushButton" << central
-                              << QRect(60, 319, 161, 31);
-    QTest::newRow("tw_frqL") << "tw_frqL" << "QTableWidget" << central
-                             << QRect(330, 80, 241, 231);
-    QTest::newRow("b_Sauver_2") << "b_Sauver_2" << "QPushButton" << central
-                                << QRect(370, 320, 161, 31);
-    QTest::newRow("label") << "label" << "QLabel" << central << QRect(80, 0, 491, 21);
-    QTest::newRow("centralWidget") << "centralWidget" << "QWidget" << "mots" << QRect();
-    QTest::newRow("menuBar") << "menuBar" << "QMenuBar" << "mots" << QRect();
-    QTest::newRow("mainToolBar") << "mainToolBar" << "QToolBar" << "mots" << QRect();
-    QTest::newRow("statusBar") << "statusBar" << "QStatusBar" << "mots" << QRect();
+    QTest::newRow("b_Ouvrir") << "b_Ouvrir"
+                              << "QPushButton" << central << QRect(20, 40, 91, 23);
+    QTest::newRow("le_nomFichier") << "le_nomFichier"
+                                   << "QLineEdit" << central << QRect(120, 40, 461, 20);
+    QTest::newRow("tw_frq") << "tw_frq"
+                            << "QTableWidget" << central << QRect(30, 80, 241, 231);
+    QTest::newRow("b_Sauver") << "b_Sauver"
+                              << "QPushButton" << central << QRect(60, 319, 161, 31);
+    QTest::newRow("tw_frqL") << "tw_frqL"
+                             << "QTableWidget" << central << QRect(330, 80, 241, 231);
+    QTest::newRow("b_Sauver_2") << "b_Sauver_2"
+                                << "QPushButton" << central << QRect(370, 320, 161, 31);
+    QTest::newRow("label") << "label"
+                           << "QLabel" << central << QRect(80, 0, 491, 21);
+    QTest::newRow("centralWidget") << "centralWidget"
+                                   << "QWidget"
+                                   << "mots" << QRect();
+    QTest::newRow("menuBar") << "menuBar"
+                             << "QMenuBar"
+                             << "mots" << QRect();
+    QTest::newRow("mainToolBar") << "mainToolBar"
+                                 << "QToolBar"
+                                 << "mots" << QRect();
+    QTest::newRow("statusBar") << "statusBar"
+                               << "QStatusBar"
+                               << "mots" << QRect();
 }
 
 // Names, classes, parents and exact geometry; a larger window moves nothing.
@@ -178,7 +189,8 @@ void TstFenetre::fenetreAuDepart()
     QCOMPARE(mo->methodCount() - mo->methodOffset(), 3);
     for (int i = 0; i < 3; ++i) {
         const QMetaMethod m = mo->method(mo->methodOffset() + i);
-        QCOMPARE(m.methodSignature(), (QByteArrayList{"f_ouvrir()", "f_sauver()", "f_sauverL()"}[i]));
+        QCOMPARE(m.methodSignature(),
+                 (QByteArrayList{"f_ouvrir()", "f_sauver()", "f_sauverL()"}[i]));
         QCOMPARE(m.methodType(), QMetaMethod::Slot);
         QCOMPARE(m.access(), QMetaMethod::Public);
     }
@@ -286,8 +298,10 @@ void TstFenetre::erreursDeChargement_data()
     QTest::addColumn<bool>("dossier");
     QTest::addColumn<QString>("debut");
     QTest::addColumn<QString>("fin");
-    QTest::newRow("absent") << "absent.txt" << false << "le fichier " << " n'existe pas.";
-    QTest::newRow("dossier") << "dossier.txt" << true << "Impossible d'ouvrir le fichier " << "";
+    QTest::newRow("absent") << "absent.txt" << false << "le fichier "
+                            << " n'existe pas.";
+    QTest::newRow("dossier") << "dossier.txt" << true << "Impossible d'ouvrir le fichier "
+                             << "";
 }
 
 // A failed load shows its box and keeps the previous analysis whole.
@@ -339,7 +353,8 @@ void TstFenetre::fichierSupprimeApresLeDialogue()
     pilote.lireMessage(&message);
     QTest::mouseClick(enfant<QPushButton>(w, "b_Ouvrir"), Qt::LeftButton);
     QVERIFY(pilote.termine());
-    QCOMPARE(message.texte, QStringLiteral("le fichier ") + chemin + QStringLiteral(" n'existe pas."));
+    QCOMPARE(message.texte,
+             QStringLiteral("le fichier ") + chemin + QStringLiteral(" n'existe pas."));
     QVERIFY(w.m_nomFic.isEmpty());
     QCOMPARE(enfant<QTableWidget>(w, "tw_frq")->rowCount(), 0);
 }
@@ -349,11 +364,16 @@ void TstFenetre::nomDeBase_data()
     QTest::addColumn<QString>("chemin");
     QTest::addColumn<QString>("base");
     const std::pair<const char *, const char *> cas[] = {
-        {"/data/texte.txt", "/data/texte"},       {"/data/notes.md", "/data/notes"},
-        {"/data/LISEZMOI", "/data/LISEZMOI"},     {"/data/a.z", "/data/a"},
-        {"/data/.profil", "/data/.profil"},       {"/data/archive.tar.gz", "/data/archive.tar"},
-        {"/data.d/fichier", "/data.d/fichier"},   {"/data/x.", "/data/x"},
-        {"/d/été.texte", "/d/été"},               {"relatif.txt", "relatif"},
+        {"/data/texte.txt", "/data/texte"},
+        {"/data/notes.md", "/data/notes"},
+        {"/data/LISEZMOI", "/data/LISEZMOI"},
+        {"/data/a.z", "/data/a"},
+        {"/data/.profil", "/data/.profil"},
+        {"/data/archive.tar.gz", "/data/archive.tar"},
+        {"/data.d/fichier", "/data.d/fichier"},
+        {"/data/x.", "/data/x"},
+        {"/d/été.texte", "/d/été"},
+        {"relatif.txt", "relatif"},
     };
     for (const auto &[chemin, base] : cas)
         QTest::newRow(chemin) << QString::fromUtf8(chemin) << QString::fromUtf8(base);
@@ -374,7 +394,8 @@ void TstFenetre::textesExportDeLExemple()
              QByteArray("Mots\tFrequence\r\na\t0003\r\nab\t0002\r\nabc\t0001\r\n"));
     QCOMPARE(w.m_sortieLettres.toUtf8(),
              QByteArray("Lettres\tFrequence\r\na\t0006\r\nb\t0003\r\nc\t0001\r\n"));
-    for (const auto &[nom, entete] : {std::pair{"tw_frq", "Mots"}, std::pair{"tw_frqL", "Lettres"}}) {
+    for (const auto &[nom, entete] :
+         {std::pair{"tw_frq", "Mots"}, std::pair{"tw_frqL", "Lettres"}}) {
         auto *table = enfant<QTableWidget>(w, nom);
         QCOMPARE(table->columnCount(), 2);
         QCOMPARE(table->horizontalHeaderItem(0)->text(), QString::fromLatin1(entete));
@@ -389,8 +410,8 @@ void TstFenetre::textesExportDeLExemple()
 void TstFenetre::ordreNumeriqueDesComptes()
 {
     QString texte;
-    const std::pair<const char *, int> cas[] = {
-        {"cent", 1100}, {"douze", 12000}, {"neuf", 9999}, {"quinze", 1500}, {"z", 1500}, {"y", 7}};
+    const std::pair<const char *, int> cas[] = {{"cent", 1100},   {"douze", 12000}, {"neuf", 9999},
+                                                {"quinze", 1500}, {"z", 1500},      {"y", 7}};
     for (const auto &[mot, n] : cas)
         texte += (QString::fromLatin1(mot) + u' ').repeated(n);
     mots w;
@@ -454,7 +475,8 @@ void TstFenetre::triParLUtilisateur()
     const QString trie = lignes(table);
     QVERIFY(trie == QStringLiteral("a 0002\nb 0003\nc 0001\n") ||
             trie == QStringLiteral("c 0001\nb 0003\na 0002\n"));
-    QCOMPARE(w.m_sortieMots, QStringLiteral("Mots\tFrequence\r\nb\t0003\r\na\t0002\r\nc\t0001\r\n"));
+    QCOMPARE(w.m_sortieMots,
+             QStringLiteral("Mots\tFrequence\r\nb\t0003\r\na\t0002\r\nc\t0001\r\n"));
 
     w.calculeFq(QStringLiteral("z y y x x x y"));
     QCOMPARE(lignes(table), QStringLiteral("y 0003\nx 0003\nz 0001\n"));
@@ -489,7 +511,8 @@ void TstFenetre::annulationPendantLaProgression()
     w.show();
     QVERIFY(w.chargerFichier(ecrire(QStringLiteral("avant.txt"), "avant avant")));
     const QString mots = w.m_sortieMots, lettres = w.m_sortieLettres, nom = w.m_nomFic;
-    const QString long_ = ecrire(QStringLiteral("long.txt"), QByteArray("autre mot ").repeated(20000));
+    const QString long_ =
+        ecrire(QStringLiteral("long.txt"), QByteArray("autre mot ").repeated(20000));
 
     w.setTailleBloc(64);
     w.setDelaiProgression(0);
@@ -519,7 +542,8 @@ void TstFenetre::chargementCourtSansProgression()
         vu = vu || qobject_cast<QProgressDialog *>(QApplication::activeModalWidget());
     });
     guet.start(1);
-    QVERIFY(w.chargerFichier(ecrire(QStringLiteral("court.txt"), QByteArray("mot ").repeated(1000))));
+    QVERIFY(
+        w.chargerFichier(ecrire(QStringLiteral("court.txt"), QByteArray("mot ").repeated(1000))));
     QApplication::processEvents();
     QVERIFY(!vu);
     QVERIFY(w.findChildren<QProgressDialog *>().isEmpty());

@@ -80,7 +80,8 @@ void TstFichiersHostiles::comptesExacts_data()
     const QString texte = QStringLiteral("Été, l'ÉTÉ! peut-être x\U0001F600y λόγος İ 2009 a_b");
 
     QTest::newRow("binaire aleatoire") << aleatoire;
-    QTest::newRow("NUL") << QByteArray("\0mot\0mot \0\0 autre\0\0", 21);
+    QTest::newRow("NUL") << QByteArray::fromRawData("\0mot\0mot \0\0 autre\0\0",
+                                                    sizeof "\0mot\0mot \0\0 autre\0\0" - 1);
     QTest::newRow("utf-8 invalide et tronque")
         << QByteArray("ab\xC3 cd\xE2\x82 ef\x80gh \xF0\x9F\x98 ij\xC0\xAFkl \xED\xA0\x80mn "
                       "\xF8\x88\x80\x80\x80op\xFEqr\xE2\x82");
@@ -130,10 +131,11 @@ void TstFichiersHostiles::unSeulMotDeCentMo()
     QCOMPARE(table->item(0, 0)->text().size(), 9 * taille / 10);
     QVERIFY(table->item(0, 0)->text().startsWith(QStringLiteral("abcdéfghiabcdéfghi")));
     QCOMPARE(table->item(0, 1)->text(), QStringLiteral("0001"));
-    QCOMPARE(w.m_sortieLettres, QStringLiteral("Lettres\tFrequence\r\na\t10000000\r\nb\t10000000\r\n"
-                                               "c\t10000000\r\nd\t10000000\r\né\t10000000\r\n"
-                                               "f\t10000000\r\ng\t10000000\r\nh\t10000000\r\n"
-                                               "i\t10000000\r\n"));
+    QCOMPARE(w.m_sortieLettres,
+             QStringLiteral("Lettres\tFrequence\r\na\t10000000\r\nb\t10000000\r\n"
+                            "c\t10000000\r\nd\t10000000\r\né\t10000000\r\n"
+                            "f\t10000000\r\ng\t10000000\r\nh\t10000000\r\n"
+                            "i\t10000000\r\n"));
     QCOMPARE(w.m_sortieMots.size(), 16 + 9 * taille / 10 + 7);
     QVERIFY(w.m_sortieMots.endsWith(QStringLiteral("ghi\t0001\r\n")));
 }
@@ -159,7 +161,8 @@ void TstFichiersHostiles::deuxMillionsDeMots()
     QCOMPARE(table->item(1, 0)->text(), QStringLiteral("baaaa"));
     QCOMPARE(table->item(nombre - 1, 1)->text(), QStringLiteral("0001"));
     QCOMPARE(w.m_sortieMots.count(u'\n'), nombre + 1);
-    QVERIFY(w.m_sortieMots.startsWith(QStringLiteral("Mots\tFrequence\r\naaaaa\t0003\r\nbaaaa\t0001\r\n")));
+    QVERIFY(w.m_sortieMots.startsWith(
+        QStringLiteral("Mots\tFrequence\r\naaaaa\t0003\r\nbaaaa\t0001\r\n")));
 }
 
 // Spaces, accents and characters outside the basic plane in the folder and the file name,
@@ -199,13 +202,12 @@ void TstFichiersHostiles::disquePleinPendantUneSauvegarde()
     const QString point = m_dossier->filePath(QStringLiteral("petit"));
     QVERIFY(QDir().mkpath(point));
     if (geteuid() != 0 ||
-        QProcess::execute(QStringLiteral("mount"), {QStringLiteral("-t"), QStringLiteral("tmpfs"),
-                                                    QStringLiteral("-o"), QStringLiteral("size=64k"),
-                                                    QStringLiteral("tmpfs"), point}) != 0)
+        QProcess::execute(QStringLiteral("mount"),
+                          {QStringLiteral("-t"), QStringLiteral("tmpfs"), QStringLiteral("-o"),
+                           QStringLiteral("size=64k"), QStringLiteral("tmpfs"), point}) != 0)
         QSKIP("cannot mount a small tmpfs here; the file-size limit test covers a failed write");
-    const auto demonter = qScopeGuard([&point] {
-        QProcess::execute(QStringLiteral("umount"), {point});
-    });
+    const auto demonter =
+        qScopeGuard([&point] { QProcess::execute(QStringLiteral("umount"), {point}); });
 
     QByteArray texte;
     for (int i = 0; i < 2000; ++i)
@@ -235,8 +237,8 @@ void TstFichiersHostiles::disquePleinPendantUneSauvegarde()
     pilote.lireMessage(&message);
     QTest::mouseClick(w.findChild<QPushButton *>(QStringLiteral("b_Sauver")), Qt::LeftButton);
     QVERIFY(pilote.termine());
-    QCOMPARE(message.texte,
-             QStringLiteral("Impossible d'ecrire le fichier ") + point + QStringLiteral("/texte_Talvoro.txt"));
+    QCOMPARE(message.texte, QStringLiteral("Impossible d'ecrire le fichier ") + point +
+                                QStringLiteral("/texte_Talvoro.txt"));
     QVERIFY(a.open(QIODevice::ReadOnly));
     QCOMPARE(a.readAll(), ancien);
     QCOMPARE(QDir(point).entryList(QDir::Files | QDir::Hidden),

@@ -26,7 +26,11 @@ private slots:
 private:
     QString ecrire(const QString &nom, const QByteArray &octets);
     QByteArray lire(const QString &nom);
-    QStringList contenu() const { return QDir(m_dossier->path()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden); }
+    QStringList contenu() const
+    {
+        return QDir(m_dossier->path())
+            .entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden);
+    }
     void cliquer(mots &w, const char *bouton)
     {
         QTest::mouseClick(w.findChild<QPushButton *>(QString::fromLatin1(bouton)), Qt::LeftButton);
@@ -141,7 +145,8 @@ void TstSauvegarde::boutonsAvantEtApresAnalyse()
     cliquer(w, "b_Sauver");
     QMetaObject::invokeMethod(&w, "f_sauverL");
     QVERIFY(QDir::setCurrent(ici));
-    QCOMPARE(contenu(), (QStringList{"premier.txt", "premier_FqLettres.txt", "premier_Talvoro.txt"}));
+    QCOMPARE(contenu(),
+             (QStringList{"premier.txt", "premier_FqLettres.txt", "premier_Talvoro.txt"}));
     QCOMPARE(lire(QStringLiteral("premier_Talvoro.txt")),
              QByteArray("Mots\tFrequence\r\npremier\t0001\r\n"));
 }

@@ -23,7 +23,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *donnees, size_t taille)
     if (taille == 0)
         return 0;
     // The first byte picks the block size: 1 to 64 bytes, or a large block.
-    const qint64 tailleBloc = donnees[0] == 0xFF ? ChargeurTexte::kTailleBlocParDefaut : 1 + donnees[0] % 64;
+    const qint64 tailleBloc =
+        donnees[0] == 0xFF ? ChargeurTexte::kTailleBlocParDefaut : 1 + donnees[0] % 64;
     QByteArray octets(reinterpret_cast<const char *>(donnees + 1), qsizetype(taille - 1));
 
     QBuffer entier(&octets);
@@ -39,7 +40,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *donnees, size_t taille)
     CompteurFrequences blocs;
     exiger(ChargeurTexte(tailleBloc).charger(source, blocs) == ChargeurTexte::Issue::Lu, "load");
     const QString motsBlocs = decrire(blocs.mots());
-    exiger(motsBlocs == motsAttendus, "words read in blocks", motsBlocs + QStringLiteral("---\n") + motsAttendus);
+    exiger(motsBlocs == motsAttendus, "words read in blocks",
+           motsBlocs + QStringLiteral("---\n") + motsAttendus);
     exiger(decrire(blocs.lettres()) == lettresAttendues, "letters read in blocks");
 
     qint64 somme = 0;
