@@ -35,6 +35,7 @@ private slots:
     void erreursDeChargement_data();
     void erreursDeChargement();
     void fichierSupprimeApresLeDialogue();
+    void erreurDeLecture();
     void nomDeBase_data();
     void nomDeBase();
     void textesExportDeLExemple();
@@ -357,6 +358,23 @@ void TstFenetre::fichierSupprimeApresLeDialogue()
              QStringLiteral("le fichier ") + chemin + QStringLiteral(" n'existe pas."));
     QVERIFY(w.m_nomFic.isEmpty());
     QCOMPARE(enfant<QTableWidget>(w, "tw_frq")->rowCount(), 0);
+}
+
+// The file opens but reading it fails (a process's memory, from its first page on): the
+// failure is reported, never a partial analysis.
+void TstFenetre::erreurDeLecture()
+{
+    mots w;
+    QVERIFY(w.chargerFichier(ecrire(QStringLiteral("bon.txt"), "un")));
+    PiloteDialogues pilote;
+    PiloteDialogues::Message message;
+    pilote.lireMessage(&message);
+    QVERIFY(!w.chargerFichier(QStringLiteral("/proc/self/mem")));
+    QVERIFY(pilote.termine());
+    QCOMPARE(message.titre, QStringLiteral("L11"));
+    QCOMPARE(message.texte, QStringLiteral("Impossible de lire le fichier /proc/self/mem"));
+    QCOMPARE(w.m_nomFic, m_dossier->filePath(QStringLiteral("bon")));
+    QCOMPARE(w.m_sortieMots, QStringLiteral("Mots\tFrequence\r\nun\t0001\r\n"));
 }
 
 void TstFenetre::nomDeBase_data()
