@@ -1,5 +1,6 @@
 // The real window: its form, loading a text through the real file dialog, the error boxes, the
 // two tables and the export texts.
+#include "dossier.h"
 #include "mots.h"
 #include "pilote.h"
 
@@ -48,11 +49,10 @@ private slots:
     void clavierSeul();
 
 private:
-    QString ecrire(const QString &nom, const QByteArray &octets);
     // Rows of a table as "key count" lines, top row first.
     static QString lignes(const QTableWidget *table);
 
-    std::unique_ptr<QTemporaryDir> m_dossier;
+    std::unique_ptr<DossierEssai> m_dossier;
 };
 
 template <typename T> static T *enfant(QWidget &fenetre, const char *nom)
@@ -62,17 +62,8 @@ template <typename T> static T *enfant(QWidget &fenetre, const char *nom)
 
 void TstFenetre::init()
 {
-    m_dossier = std::make_unique<QTemporaryDir>();
+    m_dossier = std::make_unique<DossierEssai>();
     QVERIFY(m_dossier->isValid());
-}
-
-QString TstFenetre::ecrire(const QString &nom, const QByteArray &octets)
-{
-    const QString chemin = m_dossier->filePath(nom);
-    QFile f(chemin);
-    if (!f.open(QIODevice::WriteOnly) || f.write(octets) != octets.size())
-        qFatal("cannot write the fixture %s", qPrintable(chemin));
-    return chemin;
 }
 
 QString TstFenetre::lignes(const QTableWidget *table)
@@ -204,7 +195,7 @@ void TstFenetre::champLectureSeuleSelectionnable()
     mots w;
     w.show();
     QVERIFY(QTest::qWaitForWindowActive(&w));
-    QVERIFY(w.chargerFichier(ecrire(QStringLiteral("texte.txt"), "un mot")));
+    QVERIFY(w.chargerFichier(m_dossier->ecrire(QStringLiteral("texte.txt"), "un mot")));
     auto *champ = enfant<QLineEdit>(w, "le_nomFichier");
     const QString base = m_dossier->filePath(QStringLiteral("texte"));
     QCOMPARE(champ->text(), base);
@@ -221,7 +212,7 @@ void TstFenetre::champLectureSeuleSelectionnable()
 void TstFenetre::changementDeLangue()
 {
     mots w;
-    QVERIFY(w.chargerFichier(ecrire(QStringLiteral("t.txt"), "b a b")));
+    QVERIFY(w.chargerFichier(m_dossier->ecrire(QStringLiteral("t.txt"), "b a b")));
     const QString mots = w.m_sortieMots, lettres = w.m_sortieLettres, nom = w.m_nomFic;
     const QString tableMots = lignes(enfant<QTableWidget>(w, "tw_frq"));
     w.setWindowTitle(QStringLiteral("x"));
@@ -252,7 +243,8 @@ void TstFenetre::changementDeLangue()
 
 void TstFenetre::chargementParLeDialogue()
 {
-    const QString chemin = ecrire(QStringLiteral("Texte Été.txt"), "Été été, ÉTÉ! Un un deux");
+    const QString chemin =
+        m_dossier->ecrire(QStringLiteral("Texte Été.txt"), "Été été, ÉTÉ! Un un deux");
     mots w;
     w.show();
     QVERIFY(QTest::qWaitForWindowExposed(&w));
@@ -278,7 +270,7 @@ void TstFenetre::dialogueAnnule()
 {
     mots w;
     w.show();
-    QVERIFY(w.chargerFichier(ecrire(QStringLiteral("a.txt"), "alpha beta")));
+    QVERIFY(w.chargerFichier(m_dossier->ecrire(QStringLiteral("a.txt"), "alpha beta")));
     const QString mots = w.m_sortieMots, nom = w.m_nomFic;
     PiloteDialogues pilote;
     pilote.annulerDialogue();
@@ -314,7 +306,7 @@ void TstFenetre::erreursDeChargement()
     QFETCH(QString, fin);
 
     mots w;
-    QVERIFY(w.chargerFichier(ecrire(QStringLiteral("bon.txt"), "un deux deux")));
+    QVERIFY(w.chargerFichier(m_dossier->ecrire(QStringLiteral("bon.txt"), "un deux deux")));
     const QString mots = w.m_sortieMots, lettres = w.m_sortieLettres, base = w.m_nomFic;
     const QString chemin = m_dossier->filePath(nom);
     if (dossier)
@@ -341,7 +333,7 @@ void TstFenetre::erreursDeChargement()
 // The file goes away between the dialog and the read.
 void TstFenetre::fichierSupprimeApresLeDialogue()
 {
-    const QString chemin = ecrire(QStringLiteral("fugace.txt"), "ici");
+    const QString chemin = m_dossier->ecrire(QStringLiteral("fugace.txt"), "ici");
     mots w;
     w.show();
     PiloteDialogues pilote;
@@ -365,7 +357,7 @@ void TstFenetre::fichierSupprimeApresLeDialogue()
 void TstFenetre::erreurDeLecture()
 {
     mots w;
-    QVERIFY(w.chargerFichier(ecrire(QStringLiteral("bon.txt"), "un")));
+    QVERIFY(w.chargerFichier(m_dossier->ecrire(QStringLiteral("bon.txt"), "un")));
     PiloteDialogues pilote;
     PiloteDialogues::Message message;
     pilote.lireMessage(&message);
@@ -527,10 +519,10 @@ void TstFenetre::annulationPendantLaProgression()
 {
     mots w;
     w.show();
-    QVERIFY(w.chargerFichier(ecrire(QStringLiteral("avant.txt"), "avant avant")));
+    QVERIFY(w.chargerFichier(m_dossier->ecrire(QStringLiteral("avant.txt"), "avant avant")));
     const QString mots = w.m_sortieMots, lettres = w.m_sortieLettres, nom = w.m_nomFic;
     const QString long_ =
-        ecrire(QStringLiteral("long.txt"), QByteArray("autre mot ").repeated(20000));
+        m_dossier->ecrire(QStringLiteral("long.txt"), QByteArray("autre mot ").repeated(20000));
 
     w.setTailleBloc(64);
     w.setDelaiProgression(0);
@@ -560,8 +552,8 @@ void TstFenetre::chargementCourtSansProgression()
         vu = vu || qobject_cast<QProgressDialog *>(QApplication::activeModalWidget());
     });
     guet.start(1);
-    QVERIFY(
-        w.chargerFichier(ecrire(QStringLiteral("court.txt"), QByteArray("mot ").repeated(1000))));
+    QVERIFY(w.chargerFichier(
+        m_dossier->ecrire(QStringLiteral("court.txt"), QByteArray("mot ").repeated(1000))));
     QApplication::processEvents();
     QVERIFY(!vu);
     QVERIFY(w.findChildren<QProgressDialog *>().isEmpty());
@@ -571,7 +563,7 @@ void TstFenetre::chargementCourtSansProgression()
 // Tab walks the window in order and Space presses the focused button.
 void TstFenetre::clavierSeul()
 {
-    const QString chemin = ecrire(QStringLiteral("clavier.txt"), "clavier seul");
+    const QString chemin = m_dossier->ecrire(QStringLiteral("clavier.txt"), "clavier seul");
     mots w;
     w.show();
     QVERIFY(QTest::qWaitForWindowActive(&w));

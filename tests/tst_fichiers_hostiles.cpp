@@ -1,5 +1,6 @@
 // Files that fight back: each gives the exact counts, or the right box, and the window stays
 // usable.
+#include "dossier.h"
 #include "mots.h"
 #include "pilote.h"
 #include "reference.h"
@@ -31,23 +32,13 @@ private slots:
     void disquePleinPendantUneSauvegarde();
 
 private:
-    QString ecrire(const QString &nom, const QByteArray &octets);
-    std::unique_ptr<QTemporaryDir> m_dossier;
+    std::unique_ptr<DossierEssai> m_dossier;
 };
 
 void TstFichiersHostiles::init()
 {
-    m_dossier = std::make_unique<QTemporaryDir>();
+    m_dossier = std::make_unique<DossierEssai>();
     QVERIFY(m_dossier->isValid());
-}
-
-QString TstFichiersHostiles::ecrire(const QString &nom, const QByteArray &octets)
-{
-    const QString chemin = m_dossier->filePath(nom);
-    QFile f(chemin);
-    if (!f.open(QIODevice::WriteOnly) || f.write(octets) != octets.size())
-        qFatal("cannot write the fixture %s", qPrintable(chemin));
-    return chemin;
 }
 
 static QByteArray encoder(QStringConverter::Encoding e, const QString &texte)
@@ -99,7 +90,7 @@ void TstFichiersHostiles::comptesExacts_data()
 void TstFichiersHostiles::comptesExacts()
 {
     QFETCH(QByteArray, octets);
-    const QString chemin = ecrire(QStringLiteral("hostile.txt"), octets);
+    const QString chemin = m_dossier->ecrire(QStringLiteral("hostile.txt"), octets);
 
     QFile f(chemin);
     QVERIFY(f.open(QIODevice::ReadOnly));
@@ -123,7 +114,8 @@ void TstFichiersHostiles::unSeulMotDeCentMo()
 {
     const qsizetype taille = 100'000'000;
     const QByteArray motif("AbcdÉfghi"); // ten bytes, nine letters
-    const QString chemin = ecrire(QStringLiteral("un-mot.txt"), motif.repeated(taille / 10));
+    const QString chemin =
+        m_dossier->ecrire(QStringLiteral("un-mot.txt"), motif.repeated(taille / 10));
     mots w;
     QVERIFY(w.chargerFichier(chemin));
     auto *table = w.findChild<QTableWidget *>(QStringLiteral("tw_frq"));
@@ -153,7 +145,7 @@ void TstFichiersHostiles::deuxMillionsDeMots()
     }
     texte += "aaaaa aaaaa";
     mots w;
-    QVERIFY(w.chargerFichier(ecrire(QStringLiteral("deux-millions.txt"), texte)));
+    QVERIFY(w.chargerFichier(m_dossier->ecrire(QStringLiteral("deux-millions.txt"), texte)));
     auto *table = w.findChild<QTableWidget *>(QStringLiteral("tw_frq"));
     QCOMPARE(table->rowCount(), nombre);
     QCOMPARE(table->item(0, 0)->text(), QStringLiteral("aaaaa"));

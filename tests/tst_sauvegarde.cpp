@@ -1,4 +1,5 @@
 // Saving both tables through the real buttons; what lands on disk is checked byte for byte.
+#include "dossier.h"
 #include "mots.h"
 #include "pilote.h"
 
@@ -24,71 +25,53 @@ private slots:
     void ecritureQuiEchoue();
 
 private:
-    QString ecrire(const QString &nom, const QByteArray &octets);
-    QByteArray lire(const QString &nom);
-    QStringList contenu() const
-    {
-        return QDir(m_dossier->path())
-            .entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden);
-    }
     void cliquer(mots &w, const char *bouton)
     {
         QTest::mouseClick(w.findChild<QPushButton *>(QString::fromLatin1(bouton)), Qt::LeftButton);
     }
 
-    std::unique_ptr<QTemporaryDir> m_dossier;
+    std::unique_ptr<DossierEssai> m_dossier;
 };
 
 void TstSauvegarde::init()
 {
-    m_dossier = std::make_unique<QTemporaryDir>();
+    m_dossier = std::make_unique<DossierEssai>();
     QVERIFY(m_dossier->isValid());
-}
-
-QString TstSauvegarde::ecrire(const QString &nom, const QByteArray &octets)
-{
-    const QString chemin = m_dossier->filePath(nom);
-    QFile f(chemin);
-    if (!f.open(QIODevice::WriteOnly) || f.write(octets) != octets.size())
-        qFatal("cannot write the fixture %s", qPrintable(chemin));
-    return chemin;
-}
-
-QByteArray TstSauvegarde::lire(const QString &nom)
-{
-    QFile f(m_dossier->filePath(nom));
-    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray("<absent>");
 }
 
 void TstSauvegarde::deuxFichiersOctetPourOctet()
 {
     mots w;
     w.show();
-    QVERIFY(w.chargerFichier(ecrire(QStringLiteral("texte.txt"), "Été été, l'été\r\nÉTÉ")));
+    QVERIFY(
+        w.chargerFichier(m_dossier->ecrire(QStringLiteral("texte.txt"), "Été été, l'été\r\nÉTÉ")));
     cliquer(w, "b_Sauver");
     cliquer(w, "b_Sauver_2");
-    QCOMPARE(lire(QStringLiteral("texte_Talvoro.txt")),
+    QCOMPARE(m_dossier->lire(QStringLiteral("texte_Talvoro.txt")),
              QByteArray("Mots\tFrequence\r\n\xC3\xA9t\xC3\xA9\t0004\r\nl\t0001\r\n"));
-    QCOMPARE(lire(QStringLiteral("texte_FqLettres.txt")),
+    QCOMPARE(m_dossier->lire(QStringLiteral("texte_FqLettres.txt")),
              QByteArray("Lettres\tFrequence\r\n\xC3\xA9\t0008\r\nt\t0004\r\nl\t0001\r\n"));
-    QCOMPARE(contenu(), (QStringList{"texte.txt", "texte_FqLettres.txt", "texte_Talvoro.txt"}));
+    QCOMPARE(m_dossier->contenu(),
+             (QStringList{"texte.txt", "texte_FqLettres.txt", "texte_Talvoro.txt"}));
 }
 
 // An existing longer file is replaced whole; saving one table leaves the other's file alone.
 void TstSauvegarde::fichierPlusLongRemplace()
 {
     const QByteArray ancien = QByteArray("ancien contenu bien plus long\r\n").repeated(100);
-    ecrire(QStringLiteral("t_Talvoro.txt"), ancien);
-    ecrire(QStringLiteral("t_FqLettres.txt"), ancien);
+    m_dossier->ecrire(QStringLiteral("t_Talvoro.txt"), ancien);
+    m_dossier->ecrire(QStringLiteral("t_FqLettres.txt"), ancien);
     mots w;
     w.show();
-    QVERIFY(w.chargerFichier(ecrire(QStringLiteral("t.md"), "ab")));
+    QVERIFY(w.chargerFichier(m_dossier->ecrire(QStringLiteral("t.md"), "ab")));
     cliquer(w, "b_Sauver");
-    QCOMPARE(lire(QStringLiteral("t_Talvoro.txt")), QByteArray("Mots\tFrequence\r\nab\t0001\r\n"));
-    QCOMPARE(lire(QStringLiteral("t_FqLettres.txt")), ancien);
+    QCOMPARE(m_dossier->lire(QStringLiteral("t_Talvoro.txt")),
+             QByteArray("Mots\tFrequence\r\nab\t0001\r\n"));
+    QCOMPARE(m_dossier->lire(QStringLiteral("t_FqLettres.txt")), ancien);
     // Saving twice writes the same bytes again.
     cliquer(w, "b_Sauver");
-    QCOMPARE(lire(QStringLiteral("t_Talvoro.txt")), QByteArray("Mots\tFrequence\r\nab\t0001\r\n"));
+    QCOMPARE(m_dossier->lire(QStringLiteral("t_Talvoro.txt")),
+             QByteArray("Mots\tFrequence\r\nab\t0001\r\n"));
 }
 
 // A folder stands where the word file goes: the box names it, and nothing on disk changes.
@@ -96,9 +79,9 @@ void TstSauvegarde::cibleImpossibleAOuvrir()
 {
     mots w;
     w.show();
-    QVERIFY(w.chargerFichier(ecrire(QStringLiteral("doc.txt"), "mot")));
+    QVERIFY(w.chargerFichier(m_dossier->ecrire(QStringLiteral("doc.txt"), "mot")));
     QVERIFY(QDir(m_dossier->path()).mkdir(QStringLiteral("doc_Talvoro.txt")));
-    const QStringList avant = contenu();
+    const QStringList avant = m_dossier->contenu();
 
     PiloteDialogues pilote;
     PiloteDialogues::Message message;
@@ -109,12 +92,12 @@ void TstSauvegarde::cibleImpossibleAOuvrir()
     QCOMPARE(message.texte, QStringLiteral("Impossible d'ouvrir le fichier ") +
                                 m_dossier->filePath(QStringLiteral("doc_Talvoro.txt")));
     QVERIFY(message.seulBoutonOk);
-    QCOMPARE(contenu(), avant);
+    QCOMPARE(m_dossier->contenu(), avant);
     QVERIFY(QDir(m_dossier->filePath(QStringLiteral("doc_Talvoro.txt"))).isEmpty());
 
     // The window stays usable: the other table still saves.
     cliquer(w, "b_Sauver_2");
-    QCOMPARE(lire(QStringLiteral("doc_FqLettres.txt")),
+    QCOMPARE(m_dossier->lire(QStringLiteral("doc_FqLettres.txt")),
              QByteArray("Lettres\tFrequence\r\nm\t0001\r\no\t0001\r\nt\t0001\r\n"));
 }
 
@@ -130,9 +113,9 @@ void TstSauvegarde::boutonsAvantEtApresAnalyse()
     cliquer(w, "b_Sauver");
     QMetaObject::invokeMethod(&w, "f_sauver");
     QMetaObject::invokeMethod(&w, "f_sauverL");
-    QCOMPARE(contenu(), QStringList());
+    QCOMPARE(m_dossier->contenu(), QStringList());
 
-    QVERIFY(w.chargerFichier(ecrire(QStringLiteral("premier.txt"), "premier")));
+    QVERIFY(w.chargerFichier(m_dossier->ecrire(QStringLiteral("premier.txt"), "premier")));
     QVERIFY(sauver->isEnabled() && sauverL->isEnabled());
 
     // A failed load keeps the previous analysis, saved under its own name.
@@ -145,9 +128,9 @@ void TstSauvegarde::boutonsAvantEtApresAnalyse()
     cliquer(w, "b_Sauver");
     QMetaObject::invokeMethod(&w, "f_sauverL");
     QVERIFY(QDir::setCurrent(ici));
-    QCOMPARE(contenu(),
+    QCOMPARE(m_dossier->contenu(),
              (QStringList{"premier.txt", "premier_FqLettres.txt", "premier_Talvoro.txt"}));
-    QCOMPARE(lire(QStringLiteral("premier_Talvoro.txt")),
+    QCOMPARE(m_dossier->lire(QStringLiteral("premier_Talvoro.txt")),
              QByteArray("Mots\tFrequence\r\npremier\t0001\r\n"));
 }
 
@@ -160,10 +143,10 @@ void TstSauvegarde::ecritureQuiEchoue()
         texte += "mot" + QByteArray::number(i) + ' ';
     mots w;
     w.show();
-    QVERIFY(w.chargerFichier(ecrire(QStringLiteral("gros.txt"), texte)));
+    QVERIFY(w.chargerFichier(m_dossier->ecrire(QStringLiteral("gros.txt"), texte)));
     const QByteArray ancien("l'ancien fichier, intact\r\n");
-    ecrire(QStringLiteral("gros_Talvoro.txt"), ancien);
-    const QStringList avant = contenu();
+    m_dossier->ecrire(QStringLiteral("gros_Talvoro.txt"), ancien);
+    const QStringList avant = m_dossier->contenu();
 
     PiloteDialogues pilote;
     PiloteDialogues::Message message;
@@ -181,8 +164,8 @@ void TstSauvegarde::ecritureQuiEchoue()
     QCOMPARE(message.titre, QStringLiteral("L11"));
     QCOMPARE(message.texte, QStringLiteral("Impossible d'ecrire le fichier ") +
                                 m_dossier->filePath(QStringLiteral("gros_Talvoro.txt")));
-    QCOMPARE(lire(QStringLiteral("gros_Talvoro.txt")), ancien);
-    QCOMPARE(contenu(), avant);
+    QCOMPARE(m_dossier->lire(QStringLiteral("gros_Talvoro.txt")), ancien);
+    QCOMPARE(m_dossier->contenu(), avant);
 }
 
 QTEST_MAIN(TstSauvegarde)
