@@ -158,19 +158,31 @@ int mesurer(const QString &chemin)
     QFile fic(chemin);
     if (!fic.open(QIODevice::ReadOnly))
         qFatal("cannot open %s", qPrintable(chemin));
+    // Load and count alone, then the tables alone (fill, sort, compose) from those counts; the
+    // counts are gone before the whole path runs, so that the peak memory is the program's.
     QElapsedTimer t;
-    t.start();
-    CompteurFrequences compteur;
-    if (ChargeurTexte().charger(fic, compteur) != ChargeurTexte::Issue::Lu)
-        qFatal("cannot read %s", qPrintable(chemin));
-    const double secondesComptage = double(t.nsecsElapsed()) / 1e9;
-    const PaireComptage mots = compteur.mots();
-    const PaireComptage lettres = compteur.lettres();
+    double secondesComptage;
+    double secondesTables;
     qint64 plusGrandeLettre = 0;
-    for (const qint64 n : lettres.comptes)
-        plusGrandeLettre = std::max(plusGrandeLettre, n);
-    const qsizetype distincts = mots.taille();
-    compteur = CompteurFrequences();
+    qsizetype distincts;
+    {
+        t.start();
+        CompteurFrequences compteur;
+        if (ChargeurTexte().charger(fic, compteur) != ChargeurTexte::Issue::Lu)
+            qFatal("cannot read %s", qPrintable(chemin));
+        secondesComptage = double(t.nsecsElapsed()) / 1e9;
+        const PaireComptage mots = compteur.mots();
+        const PaireComptage lettres = compteur.lettres();
+        compteur = CompteurFrequences();
+        for (const qint64 n : lettres.comptes)
+            plusGrandeLettre = std::max(plusGrandeLettre, n);
+        distincts = mots.taille();
+
+        ::mots fenetre;
+        t.restart();
+        fenetre.afficherFrequences(mots, lettres);
+        secondesTables = double(t.nsecsElapsed()) / 1e9;
+    }
 
     ::mots fenetre;
     t.restart();
@@ -178,10 +190,10 @@ int mesurer(const QString &chemin)
         qFatal("the window could not analyse %s", qPrintable(chemin));
     const double secondesTout = double(t.nsecsElapsed()) / 1e9;
 
-    std::printf("taille=%lld distincts=%lld comptage=%.4f tout=%.4f memoire=%.1f lettre_max=%lld "
-                "octets_export=%lld\n",
-                qint64(fic.size()), qint64(distincts), secondesComptage, secondesTout,
-                memoireMaximaleMo(), plusGrandeLettre,
+    std::printf("taille=%lld distincts=%lld comptage=%.4f tables=%.4f tout=%.4f memoire=%.1f "
+                "lettre_max=%lld octets_export=%lld\n",
+                qint64(fic.size()), qint64(distincts), secondesComptage, secondesTables,
+                secondesTout, memoireMaximaleMo(), plusGrandeLettre,
                 qint64(fenetre.m_sortieMots.size() + fenetre.m_sortieLettres.size()));
     return 0;
 }
@@ -260,6 +272,7 @@ int main(int argc, char *argv[])
             lireMesure(lancer(app.applicationFilePath(), {QStringLiteral("--une"), entree}));
         const double taille = m.value(QStringLiteral("taille")).toDouble() / kMo;
         const double comptage = m.value(QStringLiteral("comptage")).toDouble();
+        const double tables = m.value(QStringLiteral("tables")).toDouble();
         const double tout = m.value(QStringLiteral("tout")).toDouble();
         const double debit = taille / comptage;
         QString pyDebit = QStringLiteral("-"), rapport = QStringLiteral("-");
@@ -274,7 +287,7 @@ int main(int argc, char *argv[])
         }
         std::printf("%-22s %9.1f %10s %14.1f %9.3f %9.3f %10s %11s %8s\n",
                     qPrintable(QFileInfo(entree).fileName()), taille,
-                    qPrintable(m.value(QStringLiteral("distincts"))), debit, tout - comptage, tout,
+                    qPrintable(m.value(QStringLiteral("distincts"))), debit, tables, tout,
                     qPrintable(m.value(QStringLiteral("memoire"))), qPrintable(pyDebit),
                     qPrintable(rapport));
         const qint64 lettreMax = m.value(QStringLiteral("lettre_max")).toLongLong();

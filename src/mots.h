@@ -32,6 +32,9 @@ public:
     // read to its end replaces what the window shows; returns whether that happened.
     bool chargerFichier(const QString &nomFichier);
 
+    // Fills both tables with the counts, sorted by count, and composes both export texts.
+    void afficherFrequences(const PaireComptage &motsComptes, const PaireComptage &lettres);
+
     // The path without the extension of its file name.
     static QString nomDeBase(const QString &chemin);
 
@@ -49,7 +52,6 @@ protected:
     void changeEvent(QEvent *e) override;
 
 private:
-    void afficherFrequences(const PaireComptage &motsComptes, const PaireComptage &lettres);
     void sauverTexte(const QString &nomFichier, const QString &texte);
 
     Ui::mots *ui;
