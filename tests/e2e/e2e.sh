@@ -15,6 +15,7 @@ demarrer_x
 
 printf 'Le chat et le chien.\r\nLe CHAT dort; été, Été!\n' >"$travail/texte.txt"
 printf 'Mots\tFrequence\r\nle\t0003\r\nchat\t0002\r\n\xc3\xa9t\xc3\xa9\t0002\r\net\t0001\r\nchien\t0001\r\ndort\t0001\r\n' >"$travail/attendu-mots"
+printf 'Lettres\tFrequence\r\nt\t0006\r\ne\t0005\r\n\xc3\xa9\t0004\r\nl\t0003\r\nc\t0003\r\nh\t0003\r\na\t0002\r\ni\t0001\r\nn\t0001\r\nd\t0001\r\no\t0001\r\nr\t0001\r\n' >"$travail/attendu-lettres"
 
 "$programme" >"$travail/sortie" 2>&1 &
 PID_MOTS=$!
@@ -33,24 +34,6 @@ done
 cliquer "$fenetre" $BOUTON_SAUVER_LETTRES
 for _ in $(seq 100); do [ -e "$travail/texte_FqLettres.txt" ] && break; sleep 0.05; done
 cmp "$travail/attendu-mots" "$travail/texte_Talvoro.txt" || echec "the word file differs"
-# The letter file, worked out from the text in Python.
-python3 - "$travail/texte.txt" "$travail/attendu-lettres" <<'PY'
-import sys, collections, re
-text = open(sys.argv[1], encoding="utf-8", newline="").read().lower()
-words = collections.Counter(re.findall(r"\w+", text))
-letters = collections.Counter()
-order = []
-for w in dict.fromkeys(re.findall(r"\w+", text)):
-    for ch in w:
-        if ch not in letters:
-            order.append(ch)
-        letters[ch] += words[w]
-order.sort(key=lambda ch: -letters[ch])
-with open(sys.argv[2], "wb") as f:
-    f.write(b"Lettres\tFrequence\r\n")
-    for ch in order:
-        f.write(f"{ch}\t{letters[ch]:04d}\r\n".encode())
-PY
 cmp "$travail/attendu-lettres" "$travail/texte_FqLettres.txt" || echec "the letter file differs"
 echo "e2e: both files saved byte for byte"
 
