@@ -158,19 +158,26 @@ int mesurer(const QString &chemin)
     QFile fic(chemin);
     if (!fic.open(QIODevice::ReadOnly))
         qFatal("cannot open %s", qPrintable(chemin));
-    // Load and count alone, then the tables alone (fill, sort, compose) from those counts; the
-    // counts are gone before the whole path runs, so that the peak memory is the program's.
+    // Read once untimed, so that every figure is for a file in the page cache.
+    while (!fic.read(1 << 20).isEmpty())
+        ;
+
+    // Load and count alone, then the tables alone (fill, sort, compose) from those counts, each
+    // the best of three runs for inputs of up to 256 MB (this machine's timings wander); the
+    // counts are gone before the whole path runs once, so that the peak memory is the program's.
+    const int essais = fic.size() <= 256'000'000 ? 3 : 1;
     QElapsedTimer t;
-    double secondesComptage;
-    double secondesTables;
+    double secondesComptage = 1e30;
+    double secondesTables = 1e30;
     qint64 plusGrandeLettre = 0;
-    qsizetype distincts;
-    {
+    qsizetype distincts = 0;
+    for (int essai = 0; essai < essais; ++essai) {
+        fic.seek(0);
         t.start();
         CompteurFrequences compteur;
         if (ChargeurTexte().charger(fic, compteur) != ChargeurTexte::Issue::Lu)
             qFatal("cannot read %s", qPrintable(chemin));
-        secondesComptage = double(t.nsecsElapsed()) / 1e9;
+        secondesComptage = std::min(secondesComptage, double(t.nsecsElapsed()) / 1e9);
         const PaireComptage mots = compteur.mots();
         const PaireComptage lettres = compteur.lettres();
         compteur = CompteurFrequences();
@@ -181,7 +188,7 @@ int mesurer(const QString &chemin)
         ::mots fenetre;
         t.restart();
         fenetre.afficherFrequences(mots, lettres);
-        secondesTables = double(t.nsecsElapsed()) / 1e9;
+        secondesTables = std::min(secondesTables, double(t.nsecsElapsed()) / 1e9);
     }
 
     ::mots fenetre;
