@@ -24,11 +24,11 @@ bool classerUnite(char16_t unite)
     return c.isLetterOrNumber() || c.isMark() || unite == u'_';
 }
 
+} // namespace
+
 // Per-unit lookup tables: QString::toLower() maps each code point on its own, with no context,
 // so a table over the 65536 units reproduces it exactly for the basic plane. Surrogates are
 // never word characters and their case never turns them into one, so they need no mapping.
-} // namespace
-
 struct CompteurFrequences::Tables {
     char16_t asciiMot[128];       // the unit when it is a word character, else 0
     char16_t asciiMinuscule[128]; // its lower-case form when that is a word character, else 0
@@ -136,11 +136,6 @@ std::vector<qsizetype> ordreParCompte(const PaireComptage &paire)
     std::stable_sort(ordre.begin(), ordre.end(),
                      [comptes](qsizetype a, qsizetype b) { return comptes[a] > comptes[b]; });
     return ordre;
-}
-
-bool estCaractereMot(char16_t unite)
-{
-    return classerUnite(unite);
 }
 
 // Text is scanned in stretches of at most this many units, for which m_lot has room.

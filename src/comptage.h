@@ -30,9 +30,6 @@ std::vector<qsizetype> ordreParCompte(const PaireComptage &paire);
 // A count written with leading zeros to at least four digits: 7 gives "0007", 12345 "12345".
 QString texteCompte(qint64 compte);
 
-// True when the UTF-16 unit is a word character.
-bool estCaractereMot(char16_t unite);
-
 // Counts the words of a text given in one piece or in consecutive pieces: a word cut between two
 // pieces is counted once, whole. Call terminer() after the last piece.
 class CompteurFrequences

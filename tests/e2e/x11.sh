@@ -39,10 +39,10 @@ arreter_x() {
     wait "$PID_X" 2>/dev/null || true
 }
 
-# Prints the id of the visible window with exactly this title, waiting up to 10 s.
+# Prints the id of the visible window with exactly this title, waiting up to 30 s.
 attendre_fenetre() {
     local id
-    for _ in $(seq 200); do
+    for _ in $(seq 600); do
         id=$(xdotool search --onlyvisible --name "^$1\$" 2>/dev/null | head -n1)
         [ -n "$id" ] && { echo "$id"; return 0; }
         sleep 0.05
@@ -71,20 +71,30 @@ BOUTON_OUVRIR="65 51"
 BOUTON_SAUVER="140 334"
 BOUTON_SAUVER_LETTRES="450 335"
 
-# Opens a file through the program's own dialog: click, type the path, confirm.
+# Opens a file through the program's own dialog: click, type the path, confirm. A loaded
+# machine may lose the focus or a key on the way, so the typing is tried again from a clean
+# field, up to three times.
 ouvrir_fichier() {
-    local fenetre=$1 chemin=$2 dialogue
+    local fenetre=$1 chemin=$2 dialogue essai
     # shellcheck disable=SC2086
     cliquer "$fenetre" $BOUTON_OUVRIR
     dialogue=$(attendre_fenetre "(Open|Ouvrir)") || echec "the file dialog did not open"
-    xdotool windowfocus --sync "$dialogue" 2>/dev/null || true
-    sleep 0.3
-    xdotool type --delay 2 "$chemin"
-    sleep 0.3
-    xdotool key Return
-    # A completion list may take the first Enter.
-    if ! attendre_disparition "(Open|Ouvrir)" 15; then
+    for essai in 1 2 3; do
+        xdotool windowfocus --sync "$dialogue" 2>/dev/null || true
+        for _ in $(seq 20); do
+            [ "$(xdotool getwindowfocus 2>/dev/null)" = "$dialogue" ] && break
+            sleep 0.1
+        done
+        sleep 0.3
+        xdotool key --clearmodifiers ctrl+a
+        xdotool type --delay 10 "$chemin"
+        sleep 0.3
         xdotool key Return
-        attendre_disparition "(Open|Ouvrir)" || echec "the file dialog did not close"
-    fi
+        attendre_disparition "(Open|Ouvrir)" 20 && return 0
+        # A completion list may take the first Enter.
+        xdotool key Return
+        attendre_disparition "(Open|Ouvrir)" 20 && return 0
+        echo "e2e: the file dialog is still open, typing the path again (try $essai)" >&2
+    done
+    echec "the file dialog did not close"
 }
