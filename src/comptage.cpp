@@ -2,9 +2,14 @@
 
 #include <QHash>
 
+#if defined(__SSE2__) || defined(_M_X64) || defined(_M_AMD64)
+#include <emmintrin.h>
+#endif
+
 #include <algorithm>
 #include <array>
 #include <cstring>
+#include <limits>
 #include <memory>
 
 namespace
@@ -67,61 +72,6 @@ const CompteurFrequences::Tables &CompteurFrequences::tables()
     return *t;
 }
 
-namespace
-{
-
-quint64 melanger(quint64 h)
-{
-    h ^= h >> 33;
-    h *= 0xff51afd7ed558ccdULL;
-    h ^= h >> 33;
-    h *= 0xc4ceb9fe1a85ec53ULL;
-    h ^= h >> 33;
-    return h;
-}
-
-// Most words are short: a plain loop beats a call to memcmp.
-bool memeUnites(const char16_t *a, const char16_t *b, qsizetype n)
-{
-    for (; n >= 4; a += 4, b += 4, n -= 4) {
-        quint64 x, y;
-        std::memcpy(&x, a, sizeof x);
-        std::memcpy(&y, b, sizeof y);
-        if (x != y)
-            return false;
-    }
-    for (; n > 0; ++a, ++b, --n)
-        if (*a != *b)
-            return false;
-    return true;
-}
-
-} // namespace
-
-// The first eight units of a word, zero past its end; eight units are readable from `mot`.
-CompteurFrequences::Prefixe CompteurFrequences::lirePrefixe(const char16_t *mot, qsizetype longueur)
-{
-    quint64 a, b;
-    std::memcpy(&a, mot, sizeof a);
-    std::memcpy(&b, mot + 4, sizeof b);
-    const auto garder = [](qsizetype unites) {
-        return unites >= 4 ? ~quint64(0) : unites <= 0 ? 0 : (quint64(1) << (16 * unites)) - 1;
-    };
-    return {a & garder(longueur), b & garder(longueur - 4)};
-}
-
-quint64 CompteurFrequences::calculerEmpreinte(const Prefixe &p, const char16_t *mot,
-                                              qsizetype longueur)
-{
-    quint64 h = (p.a * 0x9E3779B97F4A7C15ULL) ^ (p.b * 0xC2B2AE3D27D4EB4FULL) ^ quint64(longueur);
-    for (qsizetype k = 8; k < longueur; k += 4) {
-        quint64 x = 0;
-        std::memcpy(&x, mot + k, size_t(std::min<qsizetype>(4, longueur - k)) * 2);
-        h = (h ^ x) * 0x100000001b3ULL + 0x9E3779B97F4A7C15ULL;
-    }
-    return melanger(h);
-}
-
 QString texteCompte(qint64 compte)
 {
     return QString::number(compte).rightJustified(4, u'0');
@@ -142,7 +92,7 @@ std::vector<qsizetype> ordreParCompte(const PaireComptage &paire)
 constexpr size_t kEtendue = 1 << 15;
 constexpr size_t kJetonsParLot = 4096;
 
-CompteurFrequences::CompteurFrequences() : m_table(1024, Case{0, 0})
+CompteurFrequences::CompteurFrequences()
 {
     m_lot.resize(1024);
     m_jetons.resize(256);
@@ -153,19 +103,20 @@ CompteurFrequences::Ecriture CompteurFrequences::ouvrir(size_t unitesMax)
     // Eight more units, so that the prefix of any word can be read in two loads.
     if (m_lot.size() < m_tailleLot + unitesMax + 8)
         m_lot.resize(std::max(m_tailleLot + unitesMax + 8, 2 * m_lot.size()));
-    // No stretch holds more words than units.
-    if (m_jetons.size() < m_nombreJetons + unitesMax)
-        m_jetons.resize(std::max(m_nombreJetons + unitesMax, 2 * m_jetons.size()));
+    // No stretch ends more words than it holds units, plus the word left open before it; the
+    // scan may write the end of the next word before it knows that one ends.
+    if (m_jetons.size() < m_nombreJetons + unitesMax + 1)
+        m_jetons.resize(std::max(m_nombreJetons + unitesMax + 1, 2 * m_jetons.size()));
     char16_t *base = m_lot.data();
     return Ecriture{base, base + m_tailleLot, base + m_debutMot, m_jetons.data() + m_nombreJetons};
 }
 
-void CompteurFrequences::fermer(const Ecriture &e)
+void CompteurFrequences::fermer(const Ecriture &e, bool compterSiPlein)
 {
     m_tailleLot = size_t(e.fin - e.base);
     m_debutMot = size_t(e.debutMot - e.base);
     m_nombreJetons = size_t(e.jeton - m_jetons.data());
-    if (m_nombreJetons >= kJetonsParLot)
+    if (compterSiPlein && m_nombreJetons >= kJetonsParLot)
         compterLot();
 }
 
@@ -173,12 +124,13 @@ Q_ALWAYS_INLINE void CompteurFrequences::separer(Ecriture &e)
 {
     if (e.fin == e.debutMot)
         return;
-    *e.jeton++ = Jeton{size_t(e.debutMot - e.base), size_t(e.fin - e.debutMot), 0, {}};
+    (e.jeton++)->fin = size_t(e.fin - e.base);
     e.debutMot = e.fin;
 }
 
 void CompteurFrequences::ajouter(QStringView texte)
 {
+    finirUtf8();
     const Tables &t = tables();
     for (qsizetype i = 0; i < texte.size(); i += qsizetype(kEtendue)) {
         const QStringView etendue = texte.mid(i, qsizetype(kEtendue));
@@ -221,6 +173,7 @@ Q_ALWAYS_INLINE void CompteurFrequences::ajouterUniteEnMinuscule(const Tables &t
 
 void CompteurFrequences::ajouterEnMinuscules(QStringView texte)
 {
+    finirUtf8();
     const Tables &t = tables();
     for (qsizetype i = 0; i < texte.size(); i += qsizetype(kEtendue)) {
         const QStringView etendue = texte.mid(i, qsizetype(kEtendue));
@@ -232,7 +185,7 @@ void CompteurFrequences::ajouterEnMinuscules(QStringView texte)
     }
 }
 
-qsizetype CompteurFrequences::ajouterUtf8EnMinuscules(QByteArrayView octets, bool dernier)
+qsizetype CompteurFrequences::convertirUtf8(QByteArrayView octets, bool dernier)
 {
     const Tables &t = tables();
     const auto *const debut = reinterpret_cast<const uchar *>(octets.data());
@@ -307,41 +260,264 @@ qsizetype CompteurFrequences::ajouterUtf8EnMinuscules(QByteArrayView octets, boo
     return p - debut;
 }
 
+namespace
+{
+
+// A byte that ends a raw piece: an ASCII character that is no word character. A byte at or
+// above 0x80 never does: it belongs to a multi-byte sequence, or to an invalid one.
+bool separeLesPieces(uchar b)
+{
+    return b < 0x80 &&
+           !((b >= '0' && b <= '9') || ((b | 0x20) >= 'a' && (b | 0x20) <= 'z') || b == '_');
+}
+
+// One bit a byte over 32 bytes: set for the bytes that end a raw piece.
+Q_ALWAYS_INLINE quint32 separateursDe(const uchar *p)
+{
+#if defined(__SSE2__) || defined(_M_X64) || defined(_M_AMD64)
+    const auto separateurs = [](__m128i x) {
+        const auto entre = [x](char bas, char haut) {
+            return _mm_and_si128(_mm_cmpgt_epi8(x, _mm_set1_epi8(char(bas - 1))),
+                                 _mm_cmpgt_epi8(_mm_set1_epi8(char(haut + 1)), x));
+        };
+        // Signed comparisons: the bytes at or above 0x80 are negative, so neither ASCII nor
+        // digits; OR-ing 0x20 leaves them negative, so they are no letters either.
+        const __m128i ascii = _mm_cmpgt_epi8(x, _mm_set1_epi8(-1));
+        const __m128i chiffre = entre('0', '9');
+        const __m128i y = _mm_or_si128(x, _mm_set1_epi8(0x20));
+        const __m128i lettre = _mm_and_si128(_mm_cmpgt_epi8(y, _mm_set1_epi8('a' - 1)),
+                                             _mm_cmpgt_epi8(_mm_set1_epi8('z' + 1), y));
+        const __m128i souligne = _mm_cmpeq_epi8(x, _mm_set1_epi8('_'));
+        const __m128i mot = _mm_or_si128(_mm_or_si128(chiffre, lettre), souligne);
+        return quint32(_mm_movemask_epi8(_mm_andnot_si128(mot, ascii)));
+    };
+    const __m128i x = _mm_loadu_si128(reinterpret_cast<const __m128i *>(p));
+    const __m128i y = _mm_loadu_si128(reinterpret_cast<const __m128i *>(p + 16));
+    return separateurs(x) | (separateurs(y) << 16);
+#else
+    quint32 m = 0;
+    for (int i = 0; i < 32; ++i)
+        m |= quint32(separeLesPieces(p[i])) << i;
+    return m;
+#endif
+}
+
+} // namespace
+
+qsizetype CompteurFrequences::ajouterUtf8EnMinuscules(QByteArrayView octets, bool dernier)
+{
+    const char *p = octets.data();
+    const char *const fin = p + octets.size();
+    m_finLisible = fin;
+    // A word left open by text given as UTF-16 goes on in these bytes.
+    if (m_tailleLot > m_debutMot)
+        m_enFlux = true;
+    // A piece left open by the last call goes on to the first separator.
+    if (m_enFlux || !m_report.empty()) {
+        const char *q = p;
+        while (q < fin && !separeLesPieces(uchar(*q)))
+            ++q;
+        m_report.insert(m_report.end(), p, q);
+        p = q;
+        const bool finie = q < fin || dernier;
+        if (m_enFlux || qsizetype(m_report.size()) > kPieceLongue) {
+            couler(finie);
+        } else if (finie) {
+            compterPieceSeule(m_report.data(), qsizetype(m_report.size()));
+            m_report.clear();
+        }
+        if (!finie)
+            return octets.size();
+    }
+    // Stretches short enough for their pieces to be counted while they are in the cache.
+    constexpr qsizetype kEtenduePieces = 1 << 14;
+    while (p < fin) {
+        const char *const finEtendue = p + std::min<qsizetype>(fin - p, kEtenduePieces);
+        decouperPieces(p, finEtendue);
+        p = finEtendue;
+        compterPieces();
+    }
+    if (m_debutPiece) {
+        const qsizetype longueur = fin - m_debutPiece;
+        if (longueur > kPieceLongue) {
+            m_report.assign(m_debutPiece, fin);
+            couler(dernier);
+        } else if (dernier) {
+            compterPieceSeule(m_debutPiece, longueur);
+        } else {
+            m_report.assign(m_debutPiece, fin);
+        }
+        m_debutPiece = nullptr;
+    }
+    return octets.size();
+}
+
+void CompteurFrequences::couler(bool finie)
+{
+    // The pieces counted so far go to the words first, so that the order of first occurrence
+    // holds; then the bytes of m_report go straight to the words, the open one left open.
+    if (!m_enFlux) {
+        compterPieces();
+        verserPieces();
+        m_enFlux = true;
+    }
+    const qsizetype utilises =
+        convertirUtf8(QByteArrayView(m_report.data(), qsizetype(m_report.size())), finie);
+    m_report.erase(m_report.begin(), m_report.begin() + utilises);
+    if (finie) {
+        Ecriture e = ouvrir(0);
+        separer(e);
+        fermer(e);
+        m_enFlux = false;
+    }
+}
+
+void CompteurFrequences::finirUtf8()
+{
+    // Text given as UTF-16 after UTF-8 goes on from where the bytes stopped.
+    compterPieces();
+    verserPieces();
+    convertirUtf8(QByteArrayView(m_report.data(), qsizetype(m_report.size())), true);
+    m_report.clear();
+    m_enFlux = false;
+}
+
+void CompteurFrequences::decouperPieces(const char *debut, const char *fin)
+{
+    // The bytes are read 32 at a time, as a mask of separators; a piece starts at a byte that is
+    // no separator after one that is, and ends at a separator after a byte that is none. The
+    // last block is copied out, padded with separators, and its padding never ends a piece.
+    const char *p = debut;
+    quint32 precedentSep = m_debutPiece ? 0 : 1; // the byte before p was a separator
+    const auto parcourir = [&](const char *bloc, quint32 seps, quint32 valides) {
+        const quint32 avant = (seps << 1) | precedentSep; // the byte before each is a separator
+        quint32 debuts = ~seps & avant & valides;
+        quint32 fins = seps & ~avant & valides;
+        precedentSep = seps >> 31;
+        // Starts and ends alternate.
+        while (debuts | fins) {
+            const quint32 d = debuts ? qCountTrailingZeroBits(debuts) : 32;
+            const quint32 f = fins ? qCountTrailingZeroBits(fins) : 32;
+            if (f < d) {
+                const qsizetype longueur = bloc + f - m_debutPiece;
+                if (Q_UNLIKELY(longueur > kPieceLongue)) {
+                    m_report.assign(m_debutPiece, bloc + f);
+                    couler(true);
+                } else {
+                    ajouterPiece(m_debutPiece, longueur);
+                }
+                m_debutPiece = nullptr;
+                fins &= fins - 1;
+            } else {
+                m_debutPiece = bloc + d;
+                debuts &= debuts - 1;
+            }
+        }
+    };
+    for (; fin - p >= 32; p += 32)
+        parcourir(p, separateursDe(reinterpret_cast<const uchar *>(p)), ~0u);
+    if (p < fin) {
+        uchar reste[32];
+        std::memset(reste, ' ', sizeof reste);
+        std::memcpy(reste, p, size_t(fin - p));
+        const quint32 valides = (quint32(1) << (fin - p)) - 1;
+        parcourir(p, separateursDe(reste), valides);
+    }
+}
+
+Q_ALWAYS_INLINE void CompteurFrequences::ajouterPiece(const char *debut, qsizetype longueur)
+{
+    m_pieces.push_back(Piece{debut, longueur, 0, {}});
+}
+
+void CompteurFrequences::compterPieces()
+{
+    // Hashes first; then each piece's slot is read a few pieces ahead of use, so that the
+    // memory fetches overlap instead of following one another.
+    for (Piece &piece : m_pieces) {
+        // 16 bytes are read for the prefix; near the end of the bytes, from a copy.
+        char copie[16] = {};
+        const char *octets = piece.debut;
+        if (Q_UNLIKELY(m_finLisible - piece.debut < 16)) {
+            std::memcpy(copie, piece.debut, size_t(std::min<qsizetype>(piece.longueur, 16)));
+            octets = copie;
+        }
+        piece.prefixe = TableMots<char>::lirePrefixe(octets, piece.longueur);
+        piece.empreinte = TableMots<char>::empreinte(piece.prefixe, piece.debut, piece.longueur);
+    }
+    constexpr size_t kAvance = 32;
+    const size_t n = m_pieces.size();
+    const bool lireEnAvance = m_brutes.vautLectureEnAvance();
+    for (size_t j = 0; j < n; ++j) {
+        if (lireEnAvance && j + kAvance < n)
+            m_brutes.lireEnAvance(m_pieces[j + kAvance].empreinte);
+        const Piece &piece = m_pieces[j];
+        m_brutes.compter(piece.prefixe, piece.empreinte, piece.debut, piece.longueur, 1);
+    }
+    m_pieces.clear();
+}
+
+void CompteurFrequences::compterPieceSeule(const char *debut, qsizetype longueur)
+{
+    const char *const finLisible = m_finLisible;
+    m_finLisible = debut + longueur;
+    ajouterPiece(debut, longueur);
+    compterPieces();
+    m_finLisible = finLisible;
+}
+
+void CompteurFrequences::verserPieces()
+{
+    // Each distinct piece, in the order of first occurrence, is cut into words that count as
+    // often as the piece. The words read before them are counted first, once each.
+    if (m_brutes.taille() == 0)
+        return;
+    compterLot();
+    m_brutes.parcourir([this](const char *piece, qsizetype longueur, qint64 compte) {
+        convertirUtf8(QByteArrayView(piece, longueur), true);
+        Ecriture e = ouvrir(0);
+        separer(e);
+        fermer(e, false);
+        compterLot(compte);
+    });
+    m_brutes.vider();
+}
+
 void CompteurFrequences::terminer()
 {
+    ajouterUtf8EnMinuscules({}, true);
+    verserPieces();
     Ecriture e = ouvrir(0);
     separer(e);
     fermer(e);
     compterLot();
 }
 
-void CompteurFrequences::compterLot()
+void CompteurFrequences::compterLot(qint64 poids)
 {
-    // Hashes first; then each word's slot is read a few words ahead of use, and its entry a
-    // little later, so that the memory fetches overlap instead of following one another.
-    for (size_t j = 0; j < m_nombreJetons; ++j) {
-        Jeton &jeton = m_jetons[j];
-        jeton.prefixe = lirePrefixe(m_lot.data() + jeton.debut, qsizetype(jeton.longueur));
-        jeton.empreinte =
-            calculerEmpreinte(jeton.prefixe, m_lot.data() + jeton.debut, qsizetype(jeton.longueur));
-    }
-    constexpr size_t kAvance = 16;
+    const char16_t *const lot = m_lot.data();
+    Jeton *const jetons = m_jetons.data();
     const size_t n = m_nombreJetons;
-    // A small table stays in the cache, where reading ahead only costs.
-    const bool lireEnAvance = m_table.size() > (1 << 15);
-    for (size_t j = 0; lireEnAvance && j < n; ++j) {
-        const size_t masque = m_table.size() - 1;
-        if (j + 2 * kAvance < n)
-            __builtin_prefetch(&m_table[m_jetons[j + 2 * kAvance].empreinte & masque]);
-        if (j + kAvance < n) {
-            const Case &c = m_table[m_jetons[j + kAvance].empreinte & masque];
-            if (c.numero != 0)
-                __builtin_prefetch(&m_entrees[c.numero - 1]);
-        }
-        compterJeton(m_jetons[j]);
+    size_t debut = 0;
+    for (size_t j = 0; j < n; ++j) {
+        Jeton &jeton = jetons[j];
+        const auto longueur = qsizetype(jeton.fin - debut);
+        jeton.prefixe = TableMots<char16_t>::lirePrefixe(lot + debut, longueur);
+        jeton.empreinte = TableMots<char16_t>::empreinte(jeton.prefixe, lot + debut, longueur);
+        debut = jeton.fin;
     }
-    for (size_t j = 0; !lireEnAvance && j < n; ++j)
-        compterJeton(m_jetons[j]);
+    m_caracteresMots += qint64(debut) * poids;
+
+    constexpr size_t kAvance = 12;
+    const bool lireEnAvance = m_mots.vautLectureEnAvance();
+    debut = 0;
+    for (size_t j = 0; j < n; ++j) {
+        if (lireEnAvance && j + kAvance < n)
+            m_mots.lireEnAvance(jetons[j + kAvance].empreinte);
+        m_mots.compter(jetons[j].prefixe, jetons[j].empreinte, lot + debut,
+                       qsizetype(jetons[j].fin - debut), poids);
+        debut = jetons[j].fin;
+    }
     m_nombreJetons = 0;
     // Keep the open word, moved to the front.
     std::copy(m_lot.begin() + qsizetype(m_debutMot), m_lot.begin() + qsizetype(m_tailleLot),
@@ -350,61 +526,15 @@ void CompteurFrequences::compterLot()
     m_debutMot = 0;
 }
 
-void CompteurFrequences::compterJeton(const Jeton &jeton)
-{
-    const char16_t *const mot = m_lot.data() + jeton.debut;
-    const auto longueur = qsizetype(jeton.longueur);
-    const auto etiquette = quint32(jeton.empreinte >> 32);
-    m_caracteresMots += longueur;
-
-    const size_t masque = m_table.size() - 1;
-    for (size_t i = jeton.empreinte & masque;; i = (i + 1) & masque) {
-        Case &c = m_table[i];
-        if (c.numero == 0) {
-            m_entrees.push_back(
-                Entree{jeton.empreinte, jeton.prefixe, 1, qsizetype(m_texteCles.size()), longueur});
-            m_texteCles.insert(m_texteCles.end(), mot, mot + longueur);
-            c = Case{etiquette, quint32(m_entrees.size())};
-            if (m_entrees.size() * 4 > m_table.size() * 3)
-                agrandirTable();
-            return;
-        }
-        if (c.etiquette != etiquette)
-            continue;
-        Entree &e = m_entrees[c.numero - 1];
-        if (e.longueur == longueur && e.prefixe == jeton.prefixe &&
-            (longueur <= 8 ||
-             memeUnites(mot + 8, m_texteCles.data() + e.debut + 8, longueur - 8))) {
-            ++e.compte;
-            return;
-        }
-    }
-}
-
-void CompteurFrequences::agrandirTable()
-{
-    std::vector<Case> table(m_table.size() * 2, Case{0, 0});
-    const size_t masque = table.size() - 1;
-    for (size_t n = 0; n < m_entrees.size(); ++n) {
-        const quint64 h = m_entrees[n].empreinte;
-        size_t i = h & masque;
-        while (table[i].numero != 0)
-            i = (i + 1) & masque;
-        table[i] = Case{quint32(h >> 32), quint32(n + 1)};
-    }
-    m_table.swap(table);
-}
-
 PaireComptage CompteurFrequences::mots() const
 {
     PaireComptage resultat;
-    resultat.cles.reserve(qsizetype(m_entrees.size()));
-    resultat.comptes.reserve(qsizetype(m_entrees.size()));
-    for (const Entree &e : m_entrees) {
-        resultat.cles.append(
-            QString(reinterpret_cast<const QChar *>(m_texteCles.data() + e.debut), e.longueur));
-        resultat.comptes.append(e.compte);
-    }
+    resultat.cles.reserve(m_mots.taille());
+    resultat.comptes.reserve(m_mots.taille());
+    m_mots.parcourir([&resultat](const char16_t *mot, qsizetype longueur, qint64 compte) {
+        resultat.cles.append(QString(reinterpret_cast<const QChar *>(mot), longueur));
+        resultat.comptes.append(compte);
+    });
     return resultat;
 }
 
@@ -415,9 +545,9 @@ PaireComptage CompteurFrequences::lettres() const
     // each letter is kept in pages of 256 units, made as the text touches them.
     std::array<std::unique_ptr<qsizetype[]>, 256> places;
     PaireComptage resultat;
-    for (const Entree &e : m_entrees) {
-        for (qsizetype k = 0; k < e.longueur; ++k) {
-            const char16_t u = m_texteCles[size_t(e.debut + k)];
+    m_mots.parcourir([&](const char16_t *mot, qsizetype longueur, qint64 compte) {
+        for (qsizetype k = 0; k < longueur; ++k) {
+            const char16_t u = mot[k];
             std::unique_ptr<qsizetype[]> &page = places[u >> 8];
             if (!page) {
                 page = std::make_unique<qsizetype[]>(256);
@@ -429,8 +559,8 @@ PaireComptage CompteurFrequences::lettres() const
                 resultat.cles.append(QString(QChar(u)));
                 resultat.comptes.append(0);
             }
-            resultat.comptes[place] += e.compte;
+            resultat.comptes[place] += compte;
         }
-    }
+    });
     return resultat;
 }

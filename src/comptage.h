@@ -12,6 +12,8 @@
 #include <QString>
 #include <QStringView>
 
+#include "tablemots.h"
+
 #include <cstdint>
 #include <vector>
 
@@ -57,38 +59,24 @@ public:
     qint64 nombreCaracteresMots() const { return m_caracteresMots; }
 
 private:
-    // A slot of the hash table: part of a word's hash and the word's number, plus one.
-    struct Case {
-        quint32 etiquette;
-        quint32 numero; // 0 for an empty slot
-    };
-    // The first eight units of a word, zero beyond its end: most words are no longer.
-    struct Prefixe {
-        quint64 a;
-        quint64 b;
-        bool operator==(const Prefixe &o) const { return a == o.a && b == o.b; }
-    };
-    // A distinct word: its hash, its first units, its count, and where all its units lie in
-    // m_texteCles.
-    struct Entree {
+    using Prefixe = tablemots::Prefixe;
+    // A word read but not yet counted: where its units end in m_lot, then its hash. The words
+    // lie one after the other in m_lot, so each starts where the one before ends.
+    struct Jeton {
+        size_t fin;
         quint64 empreinte;
         Prefixe prefixe;
-        qint64 compte;
-        qsizetype debut;
-        qsizetype longueur;
     };
-    // A word read but not yet counted: where its units lie in m_lot, then its hash.
-    struct Jeton {
-        size_t debut;
-        size_t longueur;
+    // A raw piece of UTF-8 text read but not yet counted.
+    struct Piece {
+        const char *debut;
+        qsizetype longueur;
         quint64 empreinte;
         Prefixe prefixe;
     };
 
     struct Tables;
     static const Tables &tables();
-    static Prefixe lirePrefixe(const char16_t *mot, qsizetype longueur);
-    static quint64 calculerEmpreinte(const Prefixe &p, const char16_t *mot, qsizetype longueur);
 
     // Where the scan writes: kept in locals while a stretch of text is scanned.
     struct Ecriture {
@@ -98,13 +86,27 @@ private:
         Jeton *jeton;       // where the next word read goes
     };
     Ecriture ouvrir(size_t unitesMax);
-    void fermer(const Ecriture &e);
+    void fermer(const Ecriture &e, bool compterSiPlein = true);
     static void ajouterCaractere(Ecriture &e, char16_t unite) { *e.fin++ = unite; }
     inline void separer(Ecriture &e);
     void ajouterUniteEnMinuscule(const Tables &t, Ecriture &e, char16_t unite);
-    void compterLot();
-    void compterJeton(const Jeton &jeton);
-    void agrandirTable();
+    // Decodes, folds and cuts UTF-8 into words one character at a time; returns the bytes used.
+    qsizetype convertirUtf8(QByteArrayView octets, bool dernier);
+    // Counts the words in m_lot, each `poids` times.
+    void compterLot(qint64 poids = 1);
+
+    // UTF-8 text is first cut at its ASCII separators only, and these raw pieces are counted as
+    // they are; each distinct piece is decoded, folded and cut into words once, at the end.
+    void decouperPieces(const char *debut, const char *fin);
+    void ajouterPiece(const char *debut, qsizetype longueur);
+    void compterPieces();
+    void compterPieceSeule(const char *debut, qsizetype longueur);
+    void verserPieces();
+    // A piece longer than this goes to the words as it is read, not through the pieces, so
+    // that a text with few ASCII separators needs no more memory than its words.
+    static constexpr qsizetype kPieceLongue = 64;
+    void couler(bool finie);
+    void finirUtf8();
 
     // Words are counted in batches, so that the hash table can be read ahead of use.
     std::vector<char16_t> m_lot; // the words read but not counted yet, the open word last
@@ -113,10 +115,14 @@ private:
     std::vector<Jeton> m_jetons; // the first m_nombreJetons are in use
     size_t m_nombreJetons = 0;
     qint64 m_caracteresMots = 0;
+    TableMots<char16_t> m_mots;
 
-    std::vector<Case> m_table;         // open addressing, a power of two in size
-    std::vector<Entree> m_entrees;     // in the order of first occurrence
-    std::vector<char16_t> m_texteCles; // the distinct words, one after the other
+    std::vector<Piece> m_pieces;        // the pieces read but not counted yet
+    std::vector<char> m_report;         // a piece left open by the end of the last bytes
+    bool m_enFlux = false;              // the open piece goes straight to the words
+    const char *m_debutPiece = nullptr; // the open piece, while bytes are cut
+    const char *m_finLisible = nullptr; // the end of the bytes that the pieces lie in
+    TableMots<char> m_brutes;
 };
 
 #endif

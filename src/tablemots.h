@@ -1,0 +1,196 @@
+// A hash table of distinct keys with their counts, kept in the order of their first occurrence.
+//
+// A key is a run of units: UTF-16 units for words, bytes for the raw pieces of UTF-8 text. Each
+// slot holds the first 16 bytes of its key, so that most lookups read one cache line; longer
+// keys are compared in full with the copy kept in the table.
+#ifndef MOTS_TABLEMOTS_H
+#define MOTS_TABLEMOTS_H
+
+#include <QtGlobal>
+
+#include <algorithm>
+#include <cstring>
+#include <limits>
+#include <vector>
+
+namespace tablemots
+{
+
+// The first 16 bytes of a key, zero beyond its end.
+struct Prefixe {
+    quint64 a;
+    quint64 b;
+    bool operator==(const Prefixe &o) const { return a == o.a && b == o.b; }
+};
+
+// Mixes two words into one hash, with a wide multiply where the compiler has one.
+Q_ALWAYS_INLINE quint64 melanger(quint64 x, quint64 y)
+{
+#ifdef __SIZEOF_INT128__
+    __extension__ typedef unsigned __int128 Large;
+    const Large m = Large(x ^ 0x9E3779B97F4A7C15ULL) * (y ^ 0xC2B2AE3D27D4EB4FULL);
+    return quint64(m) ^ quint64(m >> 64);
+#else
+    quint64 h = (x * 0x9E3779B97F4A7C15ULL) ^ (y * 0xC2B2AE3D27D4EB4FULL);
+    h ^= h >> 33;
+    h *= 0xff51afd7ed558ccdULL;
+    h ^= h >> 33;
+    h *= 0xc4ceb9fe1a85ec53ULL;
+    h ^= h >> 33;
+    return h;
+#endif
+}
+
+// Most keys are short: a plain loop beats a call to memcmp.
+Q_ALWAYS_INLINE bool memesOctets(const void *x, const void *y, size_t n)
+{
+    const auto *a = static_cast<const char *>(x);
+    const auto *b = static_cast<const char *>(y);
+    for (; n >= 8; a += 8, b += 8, n -= 8) {
+        quint64 u, v;
+        std::memcpy(&u, a, sizeof u);
+        std::memcpy(&v, b, sizeof v);
+        if (u != v)
+            return false;
+    }
+    return std::memcmp(a, b, n) == 0;
+}
+
+} // namespace tablemots
+
+template <typename Unite> class TableMots
+{
+public:
+    using Prefixe = tablemots::Prefixe;
+    static constexpr qsizetype kUnitesPrefixe = qsizetype(16 / sizeof(Unite));
+
+    TableMots() : m_cases(1024, Case{}) {}
+
+    // The prefix of a key of `longueur` units; 16 bytes must be readable from `cle`.
+    static Prefixe lirePrefixe(const Unite *cle, qsizetype longueur)
+    {
+        constexpr qsizetype parMot = 8 / sizeof(Unite);
+        const auto garder = [](qsizetype unites) {
+            return unites >= parMot ? ~quint64(0)
+                   : unites <= 0    ? 0
+                                    : (quint64(1) << (8 * sizeof(Unite) * size_t(unites))) - 1;
+        };
+        quint64 a, b;
+        std::memcpy(&a, cle, sizeof a);
+        std::memcpy(&b, reinterpret_cast<const char *>(cle) + 8, sizeof b);
+        return {a & garder(longueur), b & garder(longueur - parMot)};
+    }
+
+    // The hash of a whole key, given its prefix.
+    static quint64 empreinte(const Prefixe &p, const Unite *cle, qsizetype longueur)
+    {
+        constexpr qsizetype parMot = 8 / sizeof(Unite);
+        quint64 h = p.a ^ quint64(longueur);
+        quint64 g = p.b;
+        for (qsizetype k = kUnitesPrefixe; k < longueur; k += parMot) {
+            quint64 x = 0;
+            std::memcpy(&x, cle + k, size_t(std::min(parMot, longueur - k)) * sizeof(Unite));
+            h = tablemots::melanger(h ^ g, 0x2545F4914F6CDD1DULL);
+            g = x;
+        }
+        return tablemots::melanger(h, g);
+    }
+
+    // A small table stays in the cache, where reading ahead only costs.
+    bool vautLectureEnAvance() const { return m_cases.size() > (1 << 13); }
+    void lireEnAvance(quint64 h) const { __builtin_prefetch(&m_cases[h & (m_cases.size() - 1)]); }
+
+    // Adds `poids` to the count of the key, which is entered if it is new.
+    Q_ALWAYS_INLINE void compter(const Prefixe &p, quint64 h, const Unite *cle, qsizetype longueur,
+                                 qint64 poids)
+    {
+        const quint32 courte = longueurCourte(longueur);
+        const size_t masque = m_cases.size() - 1;
+        for (size_t i = h & masque;; i = (i + 1) & masque) {
+            Case &c = m_cases[i];
+            if (c.prefixe == p && c.longueur == courte &&
+                (longueur <= kUnitesPrefixe || memeReste(c, cle, longueur))) {
+                c.compte += poids;
+                return;
+            }
+            if (c.longueur == 0) {
+                inserer(c, p, cle, longueur, poids);
+                return;
+            }
+        }
+    }
+
+    qsizetype taille() const { return qsizetype(m_cles.size()); }
+
+    // Calls f(key, length, count) for each key, in the order of first occurrence.
+    template <typename F> void parcourir(F f) const
+    {
+        std::vector<qint64> comptes(m_cles.size());
+        for (const Case &c : m_cases)
+            if (c.longueur != 0)
+                comptes[c.numero] = c.compte;
+        for (size_t n = 0; n < m_cles.size(); ++n)
+            f(m_texte.data() + m_cles[n].debut, m_cles[n].longueur, comptes[n]);
+    }
+
+    void vider() { *this = TableMots(); }
+
+private:
+    struct alignas(32) Case {
+        Prefixe prefixe;
+        quint32 longueur; // the key's length, capped at 2^32 - 1; 0 for an empty slot
+        quint32 numero;   // the order of its first occurrence
+        qint64 compte;
+    };
+    // Where a key's units lie in m_texte.
+    struct Cle {
+        qsizetype debut;
+        qsizetype longueur;
+    };
+
+    static quint32 longueurCourte(qsizetype longueur)
+    {
+        return quint32(std::min<qsizetype>(longueur, std::numeric_limits<quint32>::max()));
+    }
+
+    bool memeReste(const Case &c, const Unite *cle, qsizetype longueur) const
+    {
+        const Cle &k = m_cles[c.numero];
+        return k.longueur == longueur &&
+               tablemots::memesOctets(cle + kUnitesPrefixe,
+                                      m_texte.data() + k.debut + kUnitesPrefixe,
+                                      size_t(longueur - kUnitesPrefixe) * sizeof(Unite));
+    }
+
+    Q_NEVER_INLINE void inserer(Case &c, const Prefixe &p, const Unite *cle, qsizetype longueur,
+                                qint64 poids)
+    {
+        c = Case{p, longueurCourte(longueur), quint32(m_cles.size()), poids};
+        m_cles.push_back(Cle{qsizetype(m_texte.size()), longueur});
+        m_texte.insert(m_texte.end(), cle, cle + longueur);
+        if (m_cles.size() * 4 > m_cases.size() * 3)
+            agrandir();
+    }
+
+    void agrandir()
+    {
+        std::vector<Case> cases(m_cases.size() * 2, Case{});
+        const size_t masque = cases.size() - 1;
+        for (const Case &c : m_cases) {
+            if (c.longueur == 0)
+                continue;
+            const Cle &k = m_cles[c.numero];
+            size_t i = empreinte(c.prefixe, m_texte.data() + k.debut, k.longueur) & masque;
+            while (cases[i].longueur != 0)
+                i = (i + 1) & masque;
+            cases[i] = c;
+        }
+        m_cases.swap(cases);
+    }
+
+    std::vector<Case> m_cases;  // open addressing, a power of two in size
+    std::vector<Cle> m_cles;    // in the order of first occurrence
+    std::vector<Unite> m_texte; // the keys, one after the other
+};
+
+#endif
