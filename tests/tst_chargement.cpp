@@ -47,6 +47,21 @@ void TstChargement::blocsCommeTexteEntier_data()
     QTest::newRow("NUL") << QByteArray::fromRawData("mot\0mot \0\0 autre\0",
                                                     sizeof "mot\0mot \0\0 autre\0" - 1);
     QTest::newRow("i point") << QString::fromUtf8("İİİ aİb İ").toUtf8();
+    // Separators outside ASCII join words into one run of bytes between ASCII separators: short
+    // runs, runs longer than 64 bytes, and runs that hold words seen before and after them.
+    QTest::newRow("séparateurs hors ascii")
+        << QString::fromUtf8("l’été d’un «mot» x·y a b　c—d").toUtf8();
+    QTest::newRow("longues suites")
+        << (QStringLiteral("b a ") + QStringLiteral("c a É ").repeated(12) +
+            QStringLiteral(" d b ") + QString(70, u'é') + QStringLiteral("z e ") +
+            QString(80, u'q') + QStringLiteral(" a b"))
+               .toUtf8();
+    // Past the stretches in which the bytes are cut, with words and runs across their ends.
+    QString grand;
+    for (int i = 0; grand.size() < 50000; ++i)
+        grand += QStringLiteral("Mot%1 été λ%2 ").arg(i % 97).arg(i % 13) +
+                 (i % 50 == 0 ? QString(i % 300, u'ж') + u' ' : QString());
+    QTest::newRow("grand") << grand.toUtf8();
 }
 
 // Every block size, down to one byte, cuts words, multi-byte sequences, surrogate pairs and
