@@ -111,12 +111,12 @@ CompteurFrequences::Ecriture CompteurFrequences::ouvrir(size_t unitesMax)
     return Ecriture{base, base + m_tailleLot, base + m_debutMot, m_jetons.data() + m_nombreJetons};
 }
 
-void CompteurFrequences::fermer(const Ecriture &e, bool compterSiPlein)
+void CompteurFrequences::fermer(const Ecriture &e)
 {
     m_tailleLot = size_t(e.fin - e.base);
     m_debutMot = size_t(e.debutMot - e.base);
     m_nombreJetons = size_t(e.jeton - m_jetons.data());
-    if (compterSiPlein && m_nombreJetons >= kJetonsParLot)
+    if (m_compterSiPlein && m_nombreJetons >= kJetonsParLot)
         compterLot();
 }
 
@@ -306,6 +306,16 @@ Q_ALWAYS_INLINE quint32 separateursDe(const uchar *p)
 
 qsizetype CompteurFrequences::ajouterUtf8EnMinuscules(QByteArrayView octets, bool dernier)
 {
+    if (m_direct)
+        return convertirUtf8(octets, dernier);
+    // A text whose pieces are mostly new, a word list say, gains nothing from counting them
+    // first: the rest of it goes straight to the words.
+    if (m_piecesLues >= (1 << 18) && m_brutes.taille() * 4 > m_piecesLues && m_report.empty() &&
+        !m_enFlux) {
+        verserPieces();
+        m_direct = true;
+        return convertirUtf8(octets, dernier);
+    }
     const char *p = octets.data();
     const char *const fin = p + octets.size();
     m_finLisible = fin;
@@ -447,6 +457,7 @@ void CompteurFrequences::compterPieces()
     }
     constexpr size_t kAvance = 32;
     const size_t n = m_pieces.size();
+    m_piecesLues += qint64(n);
     const bool lireEnAvance = m_brutes.vautLectureEnAvance();
     for (size_t j = 0; j < n; ++j) {
         if (lireEnAvance && j + kAvance < n)
@@ -473,13 +484,22 @@ void CompteurFrequences::verserPieces()
     if (m_brutes.taille() == 0)
         return;
     compterLot();
-    m_brutes.parcourir([this](const char *piece, qsizetype longueur, qint64 compte) {
+    m_mots.reserver(m_brutes.taille());
+    m_compterSiPlein = false;
+    std::vector<qint64> poids;
+    m_brutes.parcourir([&](const char *piece, qsizetype longueur, qint64 compte) {
         convertirUtf8(QByteArrayView(piece, longueur), true);
         Ecriture e = ouvrir(0);
         separer(e);
-        fermer(e, false);
-        compterLot(compte);
+        fermer(e);
+        poids.resize(m_nombreJetons, compte);
+        if (m_nombreJetons >= kJetonsParLot) {
+            compterLot(poids.data());
+            poids.clear();
+        }
     });
+    compterLot(poids.data());
+    m_compterSiPlein = true;
     m_brutes.vider();
 }
 
@@ -493,7 +513,7 @@ void CompteurFrequences::terminer()
     compterLot();
 }
 
-void CompteurFrequences::compterLot(qint64 poids)
+void CompteurFrequences::compterLot(const qint64 *poids)
 {
     const char16_t *const lot = m_lot.data();
     Jeton *const jetons = m_jetons.data();
@@ -504,9 +524,9 @@ void CompteurFrequences::compterLot(qint64 poids)
         const auto longueur = qsizetype(jeton.fin - debut);
         jeton.prefixe = TableMots<char16_t>::lirePrefixe(lot + debut, longueur);
         jeton.empreinte = TableMots<char16_t>::empreinte(jeton.prefixe, lot + debut, longueur);
+        m_caracteresMots += poids ? longueur * poids[j] : longueur;
         debut = jeton.fin;
     }
-    m_caracteresMots += qint64(debut) * poids;
 
     constexpr size_t kAvance = 12;
     const bool lireEnAvance = m_mots.vautLectureEnAvance();
@@ -515,7 +535,7 @@ void CompteurFrequences::compterLot(qint64 poids)
         if (lireEnAvance && j + kAvance < n)
             m_mots.lireEnAvance(jetons[j + kAvance].empreinte);
         m_mots.compter(jetons[j].prefixe, jetons[j].empreinte, lot + debut,
-                       qsizetype(jetons[j].fin - debut), poids);
+                       qsizetype(jetons[j].fin - debut), poids ? poids[j] : 1);
         debut = jetons[j].fin;
     }
     m_nombreJetons = 0;

@@ -86,14 +86,14 @@ private:
         Jeton *jeton;       // where the next word read goes
     };
     Ecriture ouvrir(size_t unitesMax);
-    void fermer(const Ecriture &e, bool compterSiPlein = true);
+    void fermer(const Ecriture &e);
     static void ajouterCaractere(Ecriture &e, char16_t unite) { *e.fin++ = unite; }
     inline void separer(Ecriture &e);
     void ajouterUniteEnMinuscule(const Tables &t, Ecriture &e, char16_t unite);
     // Decodes, folds and cuts UTF-8 into words one character at a time; returns the bytes used.
     qsizetype convertirUtf8(QByteArrayView octets, bool dernier);
-    // Counts the words in m_lot, each `poids` times.
-    void compterLot(qint64 poids = 1);
+    // Counts the words in m_lot, each once or as often as `poids` says.
+    void compterLot(const qint64 *poids = nullptr);
 
     // UTF-8 text is first cut at its ASCII separators only, and these raw pieces are counted as
     // they are; each distinct piece is decoded, folded and cut into words once, at the end.
@@ -114,6 +114,7 @@ private:
     size_t m_debutMot = 0;       // where the open word starts in m_lot
     std::vector<Jeton> m_jetons; // the first m_nombreJetons are in use
     size_t m_nombreJetons = 0;
+    bool m_compterSiPlein = true; // a full batch is counted at once
     qint64 m_caracteresMots = 0;
     TableMots<char16_t> m_mots;
 
@@ -123,6 +124,8 @@ private:
     const char *m_debutPiece = nullptr; // the open piece, while bytes are cut
     const char *m_finLisible = nullptr; // the end of the bytes that the pieces lie in
     TableMots<char> m_brutes;
+    qint64 m_piecesLues = 0; // pieces counted in m_brutes
+    bool m_direct = false;   // the bytes go straight to the words
 };
 
 #endif

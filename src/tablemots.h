@@ -122,6 +122,17 @@ public:
 
     qsizetype taille() const { return qsizetype(m_cles.size()); }
 
+    // Makes room for `n` more keys at once.
+    void reserver(qsizetype n)
+    {
+        size_t taille = m_cases.size();
+        while ((m_cles.size() + size_t(n)) * 4 > taille * 3)
+            taille *= 2;
+        if (taille != m_cases.size())
+            redimensionner(taille);
+        m_cles.reserve(m_cles.size() + size_t(n));
+    }
+
     // Calls f(key, length, count) for each key, in the order of first occurrence.
     template <typename F> void parcourir(F f) const
     {
@@ -172,18 +183,39 @@ private:
             agrandir();
     }
 
-    void agrandir()
+    void agrandir() { redimensionner(m_cases.size() * 2); }
+
+    void redimensionner(size_t taille)
     {
-        std::vector<Case> cases(m_cases.size() * 2, Case{});
+        std::vector<Case> cases(taille, Case{});
         const size_t masque = cases.size() - 1;
-        for (const Case &c : m_cases) {
+        // A short key's prefix is the whole key; a longer key's copy is read for its hash, and
+        // where it lies is read ahead, then the copy itself, so that the fetches overlap.
+        constexpr size_t kAvance = 8;
+        const size_t n = m_cases.size();
+        const auto longue = [this](size_t i) {
+            return i < m_cases.size() && m_cases[i].longueur > kUnitesPrefixe;
+        };
+        for (size_t i = 0; i < n; ++i) {
+            if (longue(i + 2 * kAvance))
+                __builtin_prefetch(&m_cles[m_cases[i + 2 * kAvance].numero]);
+            if (longue(i + kAvance))
+                __builtin_prefetch(m_texte.data() + m_cles[m_cases[i + kAvance].numero].debut +
+                                   kUnitesPrefixe);
+            const Case &c = m_cases[i];
             if (c.longueur == 0)
                 continue;
-            const Cle &k = m_cles[c.numero];
-            size_t i = empreinte(c.prefixe, m_texte.data() + k.debut, k.longueur) & masque;
-            while (cases[i].longueur != 0)
-                i = (i + 1) & masque;
-            cases[i] = c;
+            quint64 h;
+            if (c.longueur <= kUnitesPrefixe) {
+                h = empreinte(c.prefixe, nullptr, c.longueur);
+            } else {
+                const Cle &k = m_cles[c.numero];
+                h = empreinte(c.prefixe, m_texte.data() + k.debut, k.longueur);
+            }
+            size_t j = h & masque;
+            while (cases[j].longueur != 0)
+                j = (j + 1) & masque;
+            cases[j] = c;
         }
         m_cases.swap(cases);
     }
