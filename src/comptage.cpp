@@ -397,33 +397,45 @@ void CompteurFrequences::decouperPieces(const char *debut, const char *fin)
     // The bytes are read 32 at a time, as a mask of separators; a piece starts at a byte that is
     // no separator after one that is, and ends at a separator after a byte that is none. The
     // last block is copied out, padded with separators, and its padding never ends a piece.
-    const char *p = debut;
-    quint32 precedentSep = m_debutPiece ? 0 : 1; // the byte before p was a separator
+    // No stretch holds more pieces than half its bytes, plus the one left open before it.
+    const size_t place = m_nombrePieces + size_t(fin - debut) / 2 + 2;
+    if (m_pieces.size() < place)
+        m_pieces.resize(place);
+    Piece *sortie = m_pieces.data() + m_nombrePieces;
+    const char *ouverte = m_debutPiece;
+    quint32 precedentSep = ouverte ? 0 : 1; // the byte before the block is a separator
     const auto parcourir = [&](const char *bloc, quint32 seps, quint32 valides) {
         const quint32 avant = (seps << 1) | precedentSep; // the byte before each is a separator
         quint32 debuts = ~seps & avant & valides;
         quint32 fins = seps & ~avant & valides;
         precedentSep = seps >> 31;
-        // Starts and ends alternate.
-        while (debuts | fins) {
-            const quint32 d = debuts ? qCountTrailingZeroBits(debuts) : 32;
-            const quint32 f = fins ? qCountTrailingZeroBits(fins) : 32;
-            if (f < d) {
-                const qsizetype longueur = bloc + f - m_debutPiece;
-                if (Q_UNLIKELY(longueur > kPieceLongue)) {
-                    m_report.assign(m_debutPiece, bloc + f);
-                    couler(true);
-                } else {
-                    ajouterPiece(m_debutPiece, longueur);
-                }
-                m_debutPiece = nullptr;
-                fins &= fins - 1;
-            } else {
-                m_debutPiece = bloc + d;
+        // Starts and ends alternate; a piece open before the block ends first.
+        for (;;) {
+            if (!ouverte) {
+                if (debuts == 0)
+                    break;
+                ouverte = bloc + qCountTrailingZeroBits(debuts);
                 debuts &= debuts - 1;
             }
+            if (fins == 0)
+                break;
+            const char *const finPiece = bloc + qCountTrailingZeroBits(fins);
+            fins &= fins - 1;
+            const qsizetype longueur = finPiece - ouverte;
+            if (Q_UNLIKELY(longueur > kPieceLongue)) {
+                m_nombrePieces = size_t(sortie - m_pieces.data());
+                m_report.assign(ouverte, finPiece);
+                couler(true);
+                sortie = m_pieces.data() + m_nombrePieces;
+            } else {
+                sortie->debut = ouverte;
+                sortie->longueur = longueur;
+                ++sortie;
+            }
+            ouverte = nullptr;
         }
     };
+    const char *p = debut;
     for (; fin - p >= 32; p += 32)
         parcourir(p, separateursDe(reinterpret_cast<const uchar *>(p)), ~0u);
     if (p < fin) {
@@ -433,18 +445,18 @@ void CompteurFrequences::decouperPieces(const char *debut, const char *fin)
         const quint32 valides = (quint32(1) << (fin - p)) - 1;
         parcourir(p, separateursDe(reste), valides);
     }
-}
-
-Q_ALWAYS_INLINE void CompteurFrequences::ajouterPiece(const char *debut, qsizetype longueur)
-{
-    m_pieces.push_back(Piece{debut, longueur, 0, {}});
+    m_debutPiece = ouverte;
+    m_nombrePieces = size_t(sortie - m_pieces.data());
 }
 
 void CompteurFrequences::compterPieces()
 {
     // Hashes first; then each piece's slot is read a few pieces ahead of use, so that the
     // memory fetches overlap instead of following one another.
-    for (Piece &piece : m_pieces) {
+    const size_t n = m_nombrePieces;
+    Piece *const pieces = m_pieces.data();
+    for (size_t j = 0; j < n; ++j) {
+        Piece &piece = pieces[j];
         // 16 bytes are read for the prefix; near the end of the bytes, from a copy.
         char copie[16] = {};
         const char *octets = piece.debut;
@@ -456,23 +468,24 @@ void CompteurFrequences::compterPieces()
         piece.empreinte = TableMots<char>::empreinte(piece.prefixe, piece.debut, piece.longueur);
     }
     constexpr size_t kAvance = 32;
-    const size_t n = m_pieces.size();
     m_piecesLues += qint64(n);
     const bool lireEnAvance = m_brutes.vautLectureEnAvance();
     for (size_t j = 0; j < n; ++j) {
         if (lireEnAvance && j + kAvance < n)
-            m_brutes.lireEnAvance(m_pieces[j + kAvance].empreinte);
-        const Piece &piece = m_pieces[j];
+            m_brutes.lireEnAvance(pieces[j + kAvance].empreinte);
+        const Piece &piece = pieces[j];
         m_brutes.compter(piece.prefixe, piece.empreinte, piece.debut, piece.longueur, 1);
     }
-    m_pieces.clear();
+    m_nombrePieces = 0;
 }
 
 void CompteurFrequences::compterPieceSeule(const char *debut, qsizetype longueur)
 {
     const char *const finLisible = m_finLisible;
     m_finLisible = debut + longueur;
-    ajouterPiece(debut, longueur);
+    if (m_pieces.size() <= m_nombrePieces)
+        m_pieces.resize(m_nombrePieces + 1);
+    m_pieces[m_nombrePieces++] = Piece{debut, longueur, 0, {}};
     compterPieces();
     m_finLisible = finLisible;
 }

@@ -98,7 +98,6 @@ private:
     // UTF-8 text is first cut at its ASCII separators only, and these raw pieces are counted as
     // they are; each distinct piece is decoded, folded and cut into words once, at the end.
     void decouperPieces(const char *debut, const char *fin);
-    void ajouterPiece(const char *debut, qsizetype longueur);
     void compterPieces();
     void compterPieceSeule(const char *debut, qsizetype longueur);
     void verserPieces();
@@ -118,7 +117,8 @@ private:
     qint64 m_caracteresMots = 0;
     TableMots<char16_t> m_mots;
 
-    std::vector<Piece> m_pieces;        // the pieces read but not counted yet
+    std::vector<Piece> m_pieces; // the first m_nombrePieces are read but not counted yet
+    size_t m_nombrePieces = 0;
     std::vector<char> m_report;         // a piece left open by the end of the last bytes
     bool m_enFlux = false;              // the open piece goes straight to the words
     const char *m_debutPiece = nullptr; // the open piece, while bytes are cut
