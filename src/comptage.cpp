@@ -471,8 +471,14 @@ void CompteurFrequences::compterPieces()
     m_piecesLues += qint64(n);
     const bool lireEnAvance = m_brutes.vautLectureEnAvance();
     for (size_t j = 0; j < n; ++j) {
-        if (lireEnAvance && j + kAvance < n)
-            m_brutes.lireEnAvance(pieces[j + kAvance].empreinte);
+        if (lireEnAvance) {
+            if (j + kAvance < n)
+                m_brutes.lireEnAvance(pieces[j + kAvance].empreinte);
+            if (j + kAvance / 2 < n && pieces[j + kAvance / 2].longueur > 16)
+                m_brutes.lireCleEnAvance(pieces[j + kAvance / 2].empreinte);
+            if (j + kAvance / 4 < n && pieces[j + kAvance / 4].longueur > 16)
+                m_brutes.lireTexteEnAvance(pieces[j + kAvance / 4].empreinte);
+        }
         const Piece &piece = pieces[j];
         m_brutes.compter(piece.prefixe, piece.empreinte, piece.debut, piece.longueur, 1);
     }

@@ -1,6 +1,8 @@
 // A hash table of distinct keys with their counts, kept in the order of their first occurrence.
 //
-// A key is a run of units: UTF-16 units for words, bytes for the raw pieces of UTF-8 text. Each
+// A key is a run of units: UTF-16 units for words, bytes for the raw pieces of UTF-8 text, in
+// which ASCII capitals count as small letters (ASCII bytes are characters of their own, so this
+// changes neither how the bytes decode nor what they fold to in lower case). Each
 // slot holds the first 16 bytes of its key, so that most lookups read one cache line; longer
 // keys are compared in full with the copy kept in the table.
 #ifndef MOTS_TABLEMOTS_H
@@ -41,21 +43,6 @@ Q_ALWAYS_INLINE quint64 melanger(quint64 x, quint64 y)
 #endif
 }
 
-// Most keys are short: a plain loop beats a call to memcmp.
-Q_ALWAYS_INLINE bool memesOctets(const void *x, const void *y, size_t n)
-{
-    const auto *a = static_cast<const char *>(x);
-    const auto *b = static_cast<const char *>(y);
-    for (; n >= 8; a += 8, b += 8, n -= 8) {
-        quint64 u, v;
-        std::memcpy(&u, a, sizeof u);
-        std::memcpy(&v, b, sizeof v);
-        if (u != v)
-            return false;
-    }
-    return std::memcmp(a, b, n) == 0;
-}
-
 } // namespace tablemots
 
 template <typename Unite> class TableMots
@@ -65,6 +52,22 @@ public:
     static constexpr qsizetype kUnitesPrefixe = qsizetype(16 / sizeof(Unite));
 
     TableMots() : m_cases(1024, Case{}) {}
+
+    // Eight bytes of a key as the table sees them.
+    static quint64 replier(quint64 x)
+    {
+        if constexpr (sizeof(Unite) == 1) {
+            // In each byte below 0x80 from 'A' to 'Z', set 0x20.
+            constexpr quint64 k01 = 0x0101010101010101ULL;
+            const quint64 sept = x & (0x7F * k01);
+            const quint64 apresA = sept + (0x80 - 'A') * k01;
+            const quint64 apresZ = sept + (0x80 - 'Z' - 1) * k01;
+            const quint64 capitale = apresA & ~apresZ & ~x & (0x80 * k01);
+            return x | (capitale >> 2);
+        } else {
+            return x;
+        }
+    }
 
     // The prefix of a key of `longueur` units; 16 bytes must be readable from `cle`.
     static Prefixe lirePrefixe(const Unite *cle, qsizetype longueur)
@@ -78,7 +81,7 @@ public:
         quint64 a, b;
         std::memcpy(&a, cle, sizeof a);
         std::memcpy(&b, reinterpret_cast<const char *>(cle) + 8, sizeof b);
-        return {a & garder(longueur), b & garder(longueur - parMot)};
+        return {replier(a) & garder(longueur), replier(b) & garder(longueur - parMot)};
     }
 
     // The hash of a whole key, given its prefix.
@@ -90,6 +93,7 @@ public:
         for (qsizetype k = kUnitesPrefixe; k < longueur; k += parMot) {
             quint64 x = 0;
             std::memcpy(&x, cle + k, size_t(std::min(parMot, longueur - k)) * sizeof(Unite));
+            x = replier(x);
             h = tablemots::melanger(h ^ g, 0x2545F4914F6CDD1DULL);
             g = x;
         }
@@ -99,6 +103,20 @@ public:
     // A small table stays in the cache, where reading ahead only costs.
     bool vautLectureEnAvance() const { return m_cases.size() > (1 << 13); }
     void lireEnAvance(quint64 h) const { __builtin_prefetch(&m_cases[h & (m_cases.size() - 1)]); }
+    // For a key longer than the prefix, where the copy of the key in the slot read ahead lies,
+    // then the copy itself: each a step later, once the step before has arrived.
+    void lireCleEnAvance(quint64 h) const
+    {
+        const Case &c = m_cases[h & (m_cases.size() - 1)];
+        if (c.longueur > kUnitesPrefixe)
+            __builtin_prefetch(&m_cles[c.numero]);
+    }
+    void lireTexteEnAvance(quint64 h) const
+    {
+        const Case &c = m_cases[h & (m_cases.size() - 1)];
+        if (c.longueur > kUnitesPrefixe)
+            __builtin_prefetch(m_texte.data() + m_cles[c.numero].debut + kUnitesPrefixe);
+    }
 
     // Adds `poids` to the count of the key, which is entered if it is new.
     Q_ALWAYS_INLINE void compter(const Prefixe &p, quint64 h, const Unite *cle, qsizetype longueur,
@@ -164,13 +182,27 @@ private:
         return quint32(std::min<qsizetype>(longueur, std::numeric_limits<quint32>::max()));
     }
 
+    // Compares the rest of a key longer than the prefix with the copy of the slot's key; the
+    // prefixes are equal, so the last eight bytes can be read across the end of the prefix.
     bool memeReste(const Case &c, const Unite *cle, qsizetype longueur) const
     {
         const Cle &k = m_cles[c.numero];
-        return k.longueur == longueur &&
-               tablemots::memesOctets(cle + kUnitesPrefixe,
-                                      m_texte.data() + k.debut + kUnitesPrefixe,
-                                      size_t(longueur - kUnitesPrefixe) * sizeof(Unite));
+        if (k.longueur != longueur)
+            return false;
+        const auto *x = reinterpret_cast<const char *>(cle);
+        const auto *y = reinterpret_cast<const char *>(m_texte.data() + k.debut);
+        const auto octets = size_t(longueur) * sizeof(Unite);
+        const auto egaux = [x, y](size_t o) {
+            quint64 u, v;
+            std::memcpy(&u, x + o, sizeof u);
+            std::memcpy(&v, y + o, sizeof v);
+            return replier(u) == v;
+        };
+        size_t o = 16;
+        for (; o + 8 <= octets; o += 8)
+            if (!egaux(o))
+                return false;
+        return o == octets || egaux(octets - 8);
     }
 
     Q_NEVER_INLINE void inserer(Case &c, const Prefixe &p, const Unite *cle, qsizetype longueur,
@@ -179,6 +211,11 @@ private:
         c = Case{p, longueurCourte(longueur), quint32(m_cles.size()), poids};
         m_cles.push_back(Cle{qsizetype(m_texte.size()), longueur});
         m_texte.insert(m_texte.end(), cle, cle + longueur);
+        if constexpr (sizeof(Unite) == 1) {
+            for (auto it = m_texte.end() - longueur; it != m_texte.end(); ++it)
+                if (*it >= 'A' && *it <= 'Z')
+                    *it = Unite(*it + ('a' - 'A'));
+        }
         if (m_cles.size() * 4 > m_cases.size() * 3)
             agrandir();
     }
