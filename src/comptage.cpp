@@ -308,10 +308,13 @@ qsizetype CompteurFrequences::ajouterUtf8EnMinuscules(QByteArrayView octets, boo
 {
     if (m_direct)
         return convertirUtf8(octets, dernier);
-    // A text whose pieces are mostly new, a word list say, gains nothing from counting them
+    // A text whose pieces are mostly new (a word list, say), or that often has pieces too long
+    // to count (a text spaced with no-break spaces, say), gains nothing from counting them
     // first: the rest of it goes straight to the words.
-    if (m_piecesLues >= (1 << 18) && m_brutes.taille() * 4 > m_piecesLues && m_report.empty() &&
-        !m_enFlux) {
+    const bool piecesNouvelles =
+        m_piecesDepuisVersement >= (1 << 18) && m_brutes.taille() * 4 > m_piecesDepuisVersement;
+    const bool piecesLongues = m_coulees >= 1024 && m_coulees * 64 > m_piecesLues;
+    if ((piecesNouvelles || piecesLongues) && m_report.empty() && !m_enFlux) {
         verserPieces();
         m_direct = true;
         return convertirUtf8(octets, dernier);
@@ -370,6 +373,7 @@ void CompteurFrequences::couler(bool finie)
         compterPieces();
         verserPieces();
         m_enFlux = true;
+        ++m_coulees;
     }
     const qsizetype utilises =
         convertirUtf8(QByteArrayView(m_report.data(), qsizetype(m_report.size())), finie);
@@ -469,6 +473,7 @@ void CompteurFrequences::compterPieces()
     }
     constexpr size_t kAvance = 32;
     m_piecesLues += qint64(n);
+    m_piecesDepuisVersement += qint64(n);
     const bool lireEnAvance = m_brutes.vautLectureEnAvance();
     for (size_t j = 0; j < n; ++j) {
         if (lireEnAvance) {
@@ -520,6 +525,7 @@ void CompteurFrequences::verserPieces()
     compterLot(poids.data());
     m_compterSiPlein = true;
     m_brutes.vider();
+    m_piecesDepuisVersement = 0;
 }
 
 void CompteurFrequences::terminer()

@@ -124,8 +124,10 @@ private:
     const char *m_debutPiece = nullptr; // the open piece, while bytes are cut
     const char *m_finLisible = nullptr; // the end of the bytes that the pieces lie in
     TableMots<char> m_brutes;
-    qint64 m_piecesLues = 0; // pieces counted in m_brutes
-    bool m_direct = false;   // the bytes go straight to the words
+    qint64 m_piecesLues = 0;            // pieces counted
+    qint64 m_piecesDepuisVersement = 0; // pieces counted in m_brutes
+    qint64 m_coulees = 0;               // pieces too long to count
+    bool m_direct = false;              // the bytes go straight to the words
 };
 
 #endif

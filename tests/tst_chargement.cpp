@@ -62,6 +62,12 @@ void TstChargement::blocsCommeTexteEntier_data()
         grand += QStringLiteral("Mot%1 été λ%2 ").arg(i % 97).arg(i % 13) +
                  (i % 50 == 0 ? QString(i % 300, u'ж') + u' ' : QString());
     QTest::newRow("grand") << grand.toUtf8();
+    // Long runs often enough for the rest of the text to go straight to the words.
+    QString espace;
+    for (int i = 0; i < 1500; ++i)
+        espace += QStringLiteral("Court%1 ").arg(i % 7) +
+                  QStringLiteral("long\u00A0été%1\u00A0").arg(i % 11).repeated(6) + u'\n';
+    QTest::newRow("insécables") << espace.toUtf8();
 }
 
 // Every block size, down to one byte, cuts words, multi-byte sequences, surrogate pairs and
