@@ -11,6 +11,7 @@
 #include <QtGlobal>
 
 #include <algorithm>
+#include <array>
 #include <cstring>
 #include <limits>
 #include <vector>
@@ -24,6 +25,20 @@ struct Prefixe {
     quint64 b;
     bool operator==(const Prefixe &o) const { return a == o.a && b == o.b; }
 };
+
+// For each length in bytes from 0 to 16, the bits of a prefix that a key of that length fills.
+constexpr std::array<Prefixe, 17> masques()
+{
+    std::array<Prefixe, 17> m{};
+    for (size_t n = 0; n <= 16; ++n) {
+        const auto garder = [](size_t octets) {
+            return octets >= 8 ? ~quint64(0) : (quint64(1) << (8 * octets)) - 1;
+        };
+        m[n] = Prefixe{garder(n), n > 8 ? garder(n - 8) : 0};
+    }
+    return m;
+}
+inline constexpr std::array<Prefixe, 17> kMasques = masques();
 
 // Mixes two words into one hash, with a wide multiply where the compiler has one.
 Q_ALWAYS_INLINE quint64 melanger(quint64 x, quint64 y)
@@ -72,16 +87,12 @@ public:
     // The prefix of a key of `longueur` units; 16 bytes must be readable from `cle`.
     static Prefixe lirePrefixe(const Unite *cle, qsizetype longueur)
     {
-        constexpr qsizetype parMot = 8 / sizeof(Unite);
-        const auto garder = [](qsizetype unites) {
-            return unites >= parMot ? ~quint64(0)
-                   : unites <= 0    ? 0
-                                    : (quint64(1) << (8 * sizeof(Unite) * size_t(unites))) - 1;
-        };
+        const Prefixe &garder =
+            tablemots::kMasques[size_t(std::min(longueur, kUnitesPrefixe)) * sizeof(Unite)];
         quint64 a, b;
         std::memcpy(&a, cle, sizeof a);
         std::memcpy(&b, reinterpret_cast<const char *>(cle) + 8, sizeof b);
-        return {replier(a) & garder(longueur), replier(b) & garder(longueur - parMot)};
+        return {replier(a) & garder.a, replier(b) & garder.b};
     }
 
     // The hash of a whole key, given its prefix.
