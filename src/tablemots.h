@@ -14,7 +14,12 @@
 #include <array>
 #include <cstring>
 #include <limits>
+#include <new>
 #include <vector>
+
+#ifdef __linux__
+#include <sys/mman.h>
+#endif
 
 namespace tablemots
 {
@@ -57,6 +62,41 @@ Q_ALWAYS_INLINE quint64 melanger(quint64 x, quint64 y)
     return h;
 #endif
 }
+
+// Allocates a large array on pages of 2 MiB where the system has them: a table of several
+// megabytes read at random then costs no walk through the page tables at each read.
+template <typename T> struct AllocateurGrandesPages {
+    using value_type = T;
+    static constexpr size_t kPage = size_t(1) << 21;
+
+    AllocateurGrandesPages() = default;
+    template <typename U> AllocateurGrandesPages(const AllocateurGrandesPages<U> &) {}
+
+    static size_t alignement(size_t octets) { return octets >= kPage ? kPage : alignof(T); }
+
+    T *allocate(size_t n)
+    {
+        const size_t octets = n * sizeof(T);
+        void *p = ::operator new(octets, std::align_val_t(alignement(octets)));
+#if defined(__linux__) && defined(MADV_HUGEPAGE)
+        if (octets >= kPage)
+            madvise(p, octets, MADV_HUGEPAGE); // only advice: it may fail and change nothing
+#endif
+        return static_cast<T *>(p);
+    }
+    void deallocate(T *p, size_t n)
+    {
+        ::operator delete(p, std::align_val_t(alignement(n * sizeof(T))));
+    }
+    template <typename U> bool operator==(const AllocateurGrandesPages<U> &) const
+    {
+        return true;
+    }
+    template <typename U> bool operator!=(const AllocateurGrandesPages<U> &) const
+    {
+        return false;
+    }
+};
 
 } // namespace tablemots
 
@@ -182,6 +222,7 @@ private:
         quint32 numero;   // the order of its first occurrence
         qint64 compte;
     };
+    using Cases = std::vector<Case, tablemots::AllocateurGrandesPages<Case>>;
     // Where a key's units lie in m_texte.
     struct Cle {
         qsizetype debut;
@@ -235,7 +276,7 @@ private:
 
     void redimensionner(size_t taille)
     {
-        std::vector<Case> cases(taille, Case{});
+        Cases cases(taille, Case{});
         const size_t masque = cases.size() - 1;
         // A short key's prefix is the whole key; a longer key's copy is read for its hash, and
         // where it lies is read ahead, then the copy itself, so that the fetches overlap.
@@ -268,7 +309,7 @@ private:
         m_cases.swap(cases);
     }
 
-    std::vector<Case> m_cases;  // open addressing, a power of two in size
+    Cases m_cases;              // open addressing, a power of two in size
     std::vector<Cle> m_cles;    // in the order of first occurrence
     std::vector<Unite> m_texte; // the keys, one after the other
 };
