@@ -32,8 +32,8 @@ ChargeurTexte::Issue ChargeurTexte::charger(QIODevice &source, CompteurFrequence
                                             const Progression &progression) const
 {
     // The encoding is chosen from the first four bytes, the length of the longest mark. UTF-8
-    // is decoded by the counter itself, in the same pass as folding and counting; a sequence
-    // cut by the end of a block waits at the start of the buffer for the rest.
+    // goes to the counter as it is, block after block; the bytes it leaves (a sequence cut by
+    // the end of a block) wait at the start of the buffer for the rest.
     constexpr qsizetype kTailleMarque = 4;
     QByteArray bloc(m_tailleBloc + kTailleMarque, Qt::Uninitialized);
     qsizetype enAttente = 0; // bytes kept at the start of `bloc`

@@ -44,9 +44,9 @@ public:
     // Folds the text to lower case, as QString::toLower() does, while counting it.
     void ajouterEnMinuscules(QStringView texte);
     // Decodes UTF-8 as QStringDecoder does (each byte that starts no valid sequence is a
-    // replacement character) and counts it in lower case. Returns how many bytes were used: a
-    // sequence cut by the end of the bytes is left for the next call, unless `dernier` says
-    // that no bytes follow.
+    // replacement character) and counts it in lower case. Returns how many bytes were used; the
+    // rest (a sequence cut by the end of the bytes) must come again at the start of the next
+    // call, unless `dernier` says that no bytes follow.
     qsizetype ajouterUtf8EnMinuscules(QByteArrayView octets, bool dernier);
     // Ends the word that the last piece may have left open and counts what is still pending.
     void terminer();
