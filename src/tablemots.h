@@ -8,6 +8,7 @@
 #ifndef MOTS_TABLEMOTS_H
 #define MOTS_TABLEMOTS_H
 
+#include <QtEndian>
 #include <QtGlobal>
 
 #include <algorithm>
@@ -129,9 +130,10 @@ public:
     {
         const Prefixe &garder =
             tablemots::kMasques[size_t(std::min(longueur, kUnitesPrefixe)) * sizeof(Unite)];
-        quint64 a, b;
-        std::memcpy(&a, cle, sizeof a);
-        std::memcpy(&b, reinterpret_cast<const char *>(cle) + 8, sizeof b);
+        // Read as little-endian, so that the masks keep the key's own first bytes.
+        const auto *octets = reinterpret_cast<const uchar *>(cle);
+        const quint64 a = qFromLittleEndian<quint64>(octets);
+        const quint64 b = qFromLittleEndian<quint64>(octets + 8);
         return {replier(a) & garder.a, replier(b) & garder.b};
     }
 
