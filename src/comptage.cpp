@@ -2,7 +2,7 @@
 
 #include <QHash>
 
-#if defined(__SSE2__) || defined(_M_X64) || defined(_M_AMD64)
+#if !defined(MOTS_SANS_SIMD) && (defined(__SSE2__) || defined(_M_X64) || defined(_M_AMD64))
 #include <emmintrin.h>
 #endif
 
@@ -274,7 +274,7 @@ bool separeLesPieces(uchar b)
 // One bit a byte over 32 bytes: set for the bytes that end a raw piece.
 Q_ALWAYS_INLINE quint32 separateursDe(const uchar *p)
 {
-#if defined(__SSE2__) || defined(_M_X64) || defined(_M_AMD64)
+#if !defined(MOTS_SANS_SIMD) && (defined(__SSE2__) || defined(_M_X64) || defined(_M_AMD64))
     const auto separateurs = [](__m128i x) {
         const auto entre = [x](char bas, char haut) {
             return _mm_and_si128(_mm_cmpgt_epi8(x, _mm_set1_epi8(char(bas - 1))),
