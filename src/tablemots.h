@@ -21,6 +21,9 @@
 #ifdef __linux__
 #include <sys/mman.h>
 #endif
+#if defined(_MSC_VER) && (defined(_M_X64) || defined(_M_AMD64))
+#include <xmmintrin.h>
+#endif
 
 namespace tablemots
 {
@@ -45,6 +48,18 @@ constexpr std::array<Prefixe, 17> masques()
     return m;
 }
 inline constexpr std::array<Prefixe, 17> kMasques = masques();
+
+// Asks for the cache line at `p`, to be read soon.
+Q_ALWAYS_INLINE void lireEnAvance(const void *p)
+{
+#if defined(__GNUC__) || defined(__clang__)
+    __builtin_prefetch(p);
+#elif defined(_MSC_VER) && (defined(_M_X64) || defined(_M_AMD64))
+    _mm_prefetch(static_cast<const char *>(p), _MM_HINT_T0);
+#else
+    Q_UNUSED(p);
+#endif
+}
 
 // Mixes two words into one hash, with a wide multiply where the compiler has one.
 Q_ALWAYS_INLINE quint64 melanger(quint64 x, quint64 y)
@@ -155,20 +170,23 @@ public:
 
     // A small table stays in the cache, where reading ahead only costs.
     bool vautLectureEnAvance() const { return m_cases.size() > (1 << 13); }
-    void lireEnAvance(quint64 h) const { __builtin_prefetch(&m_cases[h & (m_cases.size() - 1)]); }
+    void lireEnAvance(quint64 h) const
+    {
+        tablemots::lireEnAvance(&m_cases[h & (m_cases.size() - 1)]);
+    }
     // For a key longer than the prefix, where the copy of the key in the slot read ahead lies,
     // then the copy itself: each a step later, once the step before has arrived.
     void lireCleEnAvance(quint64 h) const
     {
         const Case &c = m_cases[h & (m_cases.size() - 1)];
         if (c.longueur > kUnitesPrefixe)
-            __builtin_prefetch(&m_cles[c.numero]);
+            tablemots::lireEnAvance(&m_cles[c.numero]);
     }
     void lireTexteEnAvance(quint64 h) const
     {
         const Case &c = m_cases[h & (m_cases.size() - 1)];
         if (c.longueur > kUnitesPrefixe)
-            __builtin_prefetch(m_texte.data() + m_cles[c.numero].debut + kUnitesPrefixe);
+            tablemots::lireEnAvance(m_texte.data() + m_cles[c.numero].debut + kUnitesPrefixe);
     }
 
     // Adds `poids` to the count of the key, which is entered if it is new.
@@ -289,10 +307,10 @@ private:
         };
         for (size_t i = 0; i < n; ++i) {
             if (longue(i + 2 * kAvance))
-                __builtin_prefetch(&m_cles[m_cases[i + 2 * kAvance].numero]);
+                tablemots::lireEnAvance(&m_cles[m_cases[i + 2 * kAvance].numero]);
             if (longue(i + kAvance))
-                __builtin_prefetch(m_texte.data() + m_cles[m_cases[i + kAvance].numero].debut +
-                                   kUnitesPrefixe);
+                tablemots::lireEnAvance(m_texte.data() + m_cles[m_cases[i + kAvance].numero].debut +
+                                        kUnitesPrefixe);
             const Case &c = m_cases[i];
             if (c.longueur == 0)
                 continue;
