@@ -103,8 +103,8 @@ CompteurFrequences::Ecriture CompteurFrequences::ouvrir(size_t unitesMax)
     // Eight more units, so that the prefix of any word can be read in two loads.
     if (m_lot.size() < m_tailleLot + unitesMax + 8)
         m_lot.resize(std::max(m_tailleLot + unitesMax + 8, 2 * m_lot.size()));
-    // No stretch ends more words than it holds units, plus the word left open before it; the
-    // scan may write the end of the next word before it knows that one ends.
+    // No stretch ends more words than it holds units, plus the word left open before it (which
+    // a call with no units still ends).
     if (m_jetons.size() < m_nombreJetons + unitesMax + 1)
         m_jetons.resize(std::max(m_nombreJetons + unitesMax + 1, 2 * m_jetons.size()));
     char16_t *base = m_lot.data();
@@ -126,6 +126,13 @@ Q_ALWAYS_INLINE void CompteurFrequences::separer(Ecriture &e)
         return;
     (e.jeton++)->fin = size_t(e.fin - e.base);
     e.debutMot = e.fin;
+}
+
+void CompteurFrequences::finirMot()
+{
+    Ecriture e = ouvrir(0);
+    separer(e);
+    fermer(e);
 }
 
 void CompteurFrequences::ajouter(QStringView texte)
@@ -379,9 +386,7 @@ void CompteurFrequences::couler(bool finie)
         convertirUtf8(QByteArrayView(m_report.data(), qsizetype(m_report.size())), finie);
     m_report.erase(m_report.begin(), m_report.begin() + utilises);
     if (finie) {
-        Ecriture e = ouvrir(0);
-        separer(e);
-        fermer(e);
+        finirMot();
         m_enFlux = false;
     }
 }
@@ -513,9 +518,7 @@ void CompteurFrequences::verserPieces()
     std::vector<qint64> poids;
     m_brutes.parcourir([&](const char *piece, qsizetype longueur, qint64 compte) {
         convertirUtf8(QByteArrayView(piece, longueur), true);
-        Ecriture e = ouvrir(0);
-        separer(e);
-        fermer(e);
+        finirMot();
         poids.resize(m_nombreJetons, compte);
         if (m_nombreJetons >= kJetonsParLot) {
             compterLot(poids.data());
@@ -532,9 +535,7 @@ void CompteurFrequences::terminer()
 {
     ajouterUtf8EnMinuscules({}, true);
     verserPieces();
-    Ecriture e = ouvrir(0);
-    separer(e);
-    fermer(e);
+    finirMot();
     compterLot();
 }
 

@@ -89,6 +89,7 @@ private:
     void fermer(const Ecriture &e);
     static void ajouterCaractere(Ecriture &e, char16_t unite) { *e.fin++ = unite; }
     inline void separer(Ecriture &e);
+    void finirMot(); // ends the open word, if any
     void ajouterUniteEnMinuscule(const Tables &t, Ecriture &e, char16_t unite);
     // Decodes, folds and cuts UTF-8 into words one character at a time; returns the bytes used.
     qsizetype convertirUtf8(QByteArrayView octets, bool dernier);
