@@ -5,8 +5,9 @@
 // With no file it generates its corpora with a fixed seed (a Zipf-distributed vocabulary over
 // Latin with accents, Greek, Cyrillic, digits and combining marks) in DIR (default
 // ./bench-data); --grand adds a 1 GB text and a 3 GB text whose letter count passes 2^31.
-// Each input is measured in a child process of its own, so that its peak resident memory is
-// its own, and bench/peer.py does the same job in Python on the same input, for comparison.
+// Each input is measured in child processes of its own, one for the timings of each step and one
+// for the whole path through the window, so that its peak resident memory is the analysis's
+// own; bench/peer.py does the same job in Python on the same input, for comparison.
 #include "chargement.h"
 #include "comptage.h"
 #include "mots.h"
@@ -162,13 +163,14 @@ int mesurer(const QString &chemin)
     while (!fic.read(1 << 20).isEmpty())
         ;
 
-    // Load and count alone, then the tables alone (fill, sort, compose) from those counts, each
-    // the best of three runs for inputs of up to 256 MB (this machine's timings wander); the
-    // counts are gone before the whole path runs once, so that the peak memory is the program's.
+    // Load and count alone, then composing both tables from the counts (the analysis thread's
+    // last step), then filling the window's tables with them (the window's thread), each the
+    // best of three runs for inputs of up to 256 MB (this machine's timings wander).
     const int essais = fic.size() <= 256'000'000 ? 3 : 1;
     QElapsedTimer t;
     double secondesComptage = 1e30;
-    double secondesTables = 1e30;
+    double secondesComposition = 1e30;
+    double secondesRemplissage = 1e30;
     qint64 plusGrandeLettre = 0;
     qsizetype distincts = 0;
     for (int essai = 0; essai < essais; ++essai) {
@@ -178,30 +180,54 @@ int mesurer(const QString &chemin)
         if (ChargeurTexte().charger(fic, compteur) != ChargeurTexte::Issue::Lu)
             qFatal("cannot read %s", qPrintable(chemin));
         secondesComptage = std::min(secondesComptage, double(t.nsecsElapsed()) / 1e9);
-        const PaireComptage mots = compteur.mots();
-        const PaireComptage lettres = compteur.lettres();
+        t.restart();
+        TableFrequences mots = compteur.tableMots();
+        TableFrequences lettres = compteur.tableLettres();
+        secondesComposition = std::min(secondesComposition, double(t.nsecsElapsed()) / 1e9);
         compteur = CompteurFrequences();
-        for (const qint64 n : lettres.comptes)
+        lettres.parcourirLignes([&](const QChar *, const QChar *compte) {
+            qint64 n = 0;
+            for (; *compte != u'\r'; ++compte)
+                n = n * 10 + compte->digitValue();
             plusGrandeLettre = std::max(plusGrandeLettre, n);
-        distincts = mots.taille();
+        });
+        distincts = mots.lignes();
 
         ::mots fenetre;
         t.restart();
-        fenetre.afficherFrequences(mots, lettres);
-        secondesTables = std::min(secondesTables, double(t.nsecsElapsed()) / 1e9);
+        fenetre.afficherFrequences(std::move(mots), std::move(lettres));
+        secondesRemplissage = std::min(secondesRemplissage, double(t.nsecsElapsed()) / 1e9);
     }
+    std::printf("taille=%lld distincts=%lld comptage=%.4f composition=%.4f remplissage=%.4f "
+                "lettre_max=%lld\n",
+                qint64(fic.size()), qint64(distincts), secondesComptage, secondesComposition,
+                secondesRemplissage, plusGrandeLettre);
+    return 0;
+}
 
+// The whole path through the window, alone in its process, so that the peak resident memory is
+// the analysis's own: load, count, fill and sort both tables; then a click's sort of the word
+// table by its key column, and back by its count column.
+int mesurerFenetre(const QString &chemin)
+{
+    const double avant = memoireMaximaleMo();
     ::mots fenetre;
-    t.restart();
+    QElapsedTimer t;
+    t.start();
     if (!fenetre.chargerFichier(chemin))
         qFatal("the window could not analyse %s", qPrintable(chemin));
     const double secondesTout = double(t.nsecsElapsed()) / 1e9;
-
-    std::printf("taille=%lld distincts=%lld comptage=%.4f tables=%.4f tout=%.4f memoire=%.1f "
-                "lettre_max=%lld octets_export=%lld\n",
-                qint64(fic.size()), qint64(distincts), secondesComptage, secondesTables,
-                secondesTout, memoireMaximaleMo(), plusGrandeLettre,
-                qint64(fenetre.m_sortieMots.size() + fenetre.m_sortieLettres.size()));
+    const double pic = memoireMaximaleMo();
+    auto *table = fenetre.findChild<QTableWidget *>(QStringLiteral("tw_frq"));
+    t.restart();
+    table->sortByColumn(0, Qt::AscendingOrder);
+    const double secondesTriCles = double(t.nsecsElapsed()) / 1e9;
+    t.restart();
+    table->sortByColumn(1, Qt::DescendingOrder);
+    const double secondesTriComptes = double(t.nsecsElapsed()) / 1e9;
+    std::printf("tout=%.4f memoire_depart=%.1f memoire=%.1f lignes=%d tri_cles=%.4f "
+                "tri_comptes=%.4f\n",
+                secondesTout, avant, pic, table->rowCount(), secondesTriCles, secondesTriComptes);
     return 0;
 }
 
@@ -238,6 +264,8 @@ int main(int argc, char *argv[])
     QStringList arguments = app.arguments().mid(1);
     if (arguments.size() == 2 && arguments.first() == QLatin1String("--une"))
         return mesurer(arguments.last());
+    if (arguments.size() == 2 && arguments.first() == QLatin1String("--fenetre"))
+        return mesurerFenetre(arguments.last());
 
     bool grand = false;
     bool peer = true;
@@ -269,19 +297,27 @@ int main(int argc, char *argv[])
     }
 
     const QString peerPy = QStringLiteral(MOTS_BENCH_DIR "/peer.py");
-    std::printf("cores: %u (one used)   MB = 10^6 bytes\n", std::thread::hardware_concurrency());
-    std::printf("%-22s %9s %10s %14s %9s %9s %10s %11s %8s\n", "input", "size MB", "distinct",
-                "load+count", "tables s", "whole s", "peak RSS", "python MB/s", "ratio");
-    std::printf("%-22s %9s %10s %14s %9s %9s %10s %11s %8s\n", "", "", "words", "MB/s", "", "",
-                "MB", "", "");
+    std::printf("cores: %u (counting on one)   MB = 10^6 bytes\n",
+                std::thread::hardware_concurrency());
+    std::printf("%-22s %8s %9s %10s %8s %7s %8s %8s %8s %8s %8s %9s %7s\n", "input", "size",
+                "distinct", "load+count", "compose", "fill", "whole", "sort key", "sort cnt",
+                "peak RSS", "B/word", "python", "ratio");
+    std::printf("%-22s %8s %9s %10s %8s %7s %8s %8s %8s %8s %8s %9s %7s\n", "", "MB", "words",
+                "MB/s", "s", "s", "s", "s", "s", "MB", "", "MB/s", "");
     for (const QString &entree : entrees) {
         const auto m =
             lireMesure(lancer(app.applicationFilePath(), {QStringLiteral("--une"), entree}));
-        const double taille = m.value(QStringLiteral("taille")).toDouble() / kMo;
-        const double comptage = m.value(QStringLiteral("comptage")).toDouble();
-        const double tables = m.value(QStringLiteral("tables")).toDouble();
-        const double tout = m.value(QStringLiteral("tout")).toDouble();
+        const auto f =
+            lireMesure(lancer(app.applicationFilePath(), {QStringLiteral("--fenetre"), entree}));
+        const auto v = [](const QHash<QString, QString> &h, const char *cle) {
+            return h.value(QString::fromLatin1(cle)).toDouble();
+        };
+        const double taille = v(m, "taille") / kMo;
+        const double comptage = v(m, "comptage");
         const double debit = taille / comptage;
+        // What the analysis added to the process, per distinct word.
+        const double parMot =
+            (v(f, "memoire") - v(f, "memoire_depart")) * kMo / std::max(1.0, v(m, "distincts"));
         QString pyDebit = QStringLiteral("-"), rapport = QStringLiteral("-");
         if (peer && taille <= 256) {
             const auto p = lireMesure(lancer(QStringLiteral("python3"), {peerPy, entree}));
@@ -292,11 +328,11 @@ int main(int argc, char *argv[])
             pyDebit = QString::number(taille / pySecondes, 'f', 1);
             rapport = QString::number(pySecondes / comptage, 'f', 1) + u'x';
         }
-        std::printf("%-22s %9.1f %10s %14.1f %9.3f %9.3f %10s %11s %8s\n",
+        std::printf("%-22s %8.1f %9s %10.1f %8.3f %7.3f %8.3f %8.3f %8.3f %8.1f %8.0f %9s %7s\n",
                     qPrintable(QFileInfo(entree).fileName()), taille,
-                    qPrintable(m.value(QStringLiteral("distincts"))), debit, tables, tout,
-                    qPrintable(m.value(QStringLiteral("memoire"))), qPrintable(pyDebit),
-                    qPrintable(rapport));
+                    qPrintable(m.value(QStringLiteral("distincts"))), debit, v(m, "composition"),
+                    v(m, "remplissage"), v(f, "tout"), v(f, "tri_cles"), v(f, "tri_comptes"),
+                    v(f, "memoire"), parMot, qPrintable(pyDebit), qPrintable(rapport));
         const qint64 lettreMax = m.value(QStringLiteral("lettre_max")).toLongLong();
         if (lettreMax > (qint64(1) << 31))
             std::printf("%-22s most frequent letter counted %lld times (past 2^31)\n", "",

@@ -4,6 +4,7 @@
 
 #include <QStringDecoder>
 
+#include <algorithm>
 #include <cstring>
 #include <optional>
 
@@ -29,7 +30,7 @@ QStringConverter::Encoding ChargeurTexte::encodagePour(QByteArrayView debut)
 }
 
 ChargeurTexte::Issue ChargeurTexte::charger(QIODevice &source, CompteurFrequences &compteur,
-                                            const Progression &progression) const
+                                            const Progression &progression, qint64 taille) const
 {
     // The encoding is chosen from the first four bytes, the length of the longest mark. UTF-8
     // goes to the counter as it is, block after block; the bytes it leaves (a sequence cut by
@@ -59,8 +60,11 @@ ChargeurTexte::Issue ChargeurTexte::charger(QIODevice &source, CompteurFrequence
 
     qint64 lus = 0;
     for (;;) {
-        const qint64 n = source.read(bloc.data() + enAttente, m_tailleBloc);
-        if (n < 0)
+        const qint64 aLire = taille < 0 ? m_tailleBloc : std::min(m_tailleBloc, taille - lus);
+        if (aLire == 0)
+            break;
+        const qint64 n = source.read(bloc.data() + enAttente, aLire);
+        if (n < 0 || (n == 0 && taille >= 0))
             return Issue::ErreurLecture;
         if (n == 0)
             break;

@@ -21,10 +21,12 @@ public:
 
     explicit ChargeurTexte(qint64 tailleBloc = kTailleBlocParDefaut);
 
-    // Reads the device to its end as text: UTF-8, unless it opens with a UTF-16 or UTF-32
-    // byte-order mark. The counter receives the text in lower case and is ended at the end.
+    // Reads the device as text: UTF-8, unless it opens with a UTF-16 or UTF-32 byte-order mark.
+    // The counter receives the text in lower case and is ended at the end. With a size, exactly
+    // that many bytes are read: what follows is left, and an end before it is a read error;
+    // with none (-1), the device is read to its end.
     Issue charger(QIODevice &source, CompteurFrequences &compteur,
-                  const Progression &progression = {}) const;
+                  const Progression &progression = {}, qint64 taille = -1) const;
 
     // The encoding of a text that begins with these bytes (at least four, unless the whole
     // text is shorter).

@@ -1,5 +1,7 @@
 #include "comptage.h"
 
+#include "annulation.h"
+
 #include <QHash>
 
 #if !defined(MOTS_SANS_SIMD) && (defined(__SSE2__) || defined(_M_X64) || defined(_M_AMD64))
@@ -72,20 +74,9 @@ const CompteurFrequences::Tables &CompteurFrequences::tables()
     return *t;
 }
 
-QString texteCompte(qint64 compte)
-{
-    return QString::number(compte).rightJustified(4, u'0');
-}
-
 std::vector<qsizetype> ordreParCompte(const PaireComptage &paire)
 {
-    std::vector<qsizetype> ordre(size_t(paire.taille()));
-    for (size_t i = 0; i < ordre.size(); ++i)
-        ordre[i] = qsizetype(i);
-    const qint64 *comptes = paire.comptes.constData();
-    std::stable_sort(ordre.begin(), ordre.end(),
-                     [comptes](qsizetype a, qsizetype b) { return comptes[a] > comptes[b]; });
-    return ordre;
+    return ordreParCompte(paire.comptes.constData(), paire.taille());
 }
 
 // Text is scanned in stretches of at most this many units, for which m_lot has room.
@@ -541,6 +532,8 @@ void CompteurFrequences::terminer()
 
 void CompteurFrequences::compterLot(const qint64 *poids)
 {
+    if (m_annulation)
+        m_annulation->verifier();
     const char16_t *const lot = m_lot.data();
     Jeton *const jetons = m_jetons.data();
     const size_t n = m_nombreJetons;
@@ -584,6 +577,29 @@ PaireComptage CompteurFrequences::mots() const
     return resultat;
 }
 
+TableFrequences CompteurFrequences::tableMots() const
+{
+    // The keys are read where the table of words keeps them.
+    std::vector<CleComptee> cles;
+    cles.reserve(size_t(m_mots.taille()));
+    Guetteur guetter(m_annulation);
+    m_mots.parcourir([&](const char16_t *mot, qsizetype longueur, qint64 compte) {
+        guetter();
+        cles.push_back(CleComptee{reinterpret_cast<const QChar *>(mot), longueur, compte});
+    });
+    return composerTable(QLatin1StringView("Mots\tFrequence\r\n"), cles, m_annulation);
+}
+
+TableFrequences CompteurFrequences::tableLettres() const
+{
+    const PaireComptage paire = lettres();
+    std::vector<CleComptee> cles;
+    cles.reserve(size_t(paire.taille()));
+    for (qsizetype i = 0; i < paire.taille(); ++i)
+        cles.push_back(CleComptee{paire.cles[i].constData(), 1, paire.comptes[i]});
+    return composerTable(QLatin1StringView("Lettres\tFrequence\r\n"), cles, m_annulation);
+}
+
 PaireComptage CompteurFrequences::lettres() const
 {
     // The first occurrence of a letter lies in the first occurrence of some word, so walking the
@@ -591,7 +607,9 @@ PaireComptage CompteurFrequences::lettres() const
     // each letter is kept in pages of 256 units, made as the text touches them.
     std::array<std::unique_ptr<qsizetype[]>, 256> places;
     PaireComptage resultat;
+    Guetteur guetter(m_annulation);
     m_mots.parcourir([&](const char16_t *mot, qsizetype longueur, qint64 compte) {
+        guetter();
         for (qsizetype k = 0; k < longueur; ++k) {
             const char16_t u = mot[k];
             std::unique_ptr<qsizetype[]> &page = places[u >> 8];

@@ -12,6 +12,7 @@
 #include <QString>
 #include <QStringView>
 
+#include "frequences.h"
 #include "tablemots.h"
 
 #include <cstdint>
@@ -29,8 +30,7 @@ struct PaireComptage {
 // occurrence.
 std::vector<qsizetype> ordreParCompte(const PaireComptage &paire);
 
-// A count written with leading zeros to at least four digits: 7 gives "0007", 12345 "12345".
-QString texteCompte(qint64 compte);
+class DrapeauAnnulation;
 
 // Counts the words of a text given in one piece or in consecutive pieces: a word cut between two
 // pieces is counted once, whole. Call terminer() after the last piece.
@@ -51,9 +51,21 @@ public:
     // Ends the word that the last piece may have left open and counts what is still pending.
     void terminer();
 
+    // Once the flag is raised, the counting stops with Annulation at its next batch of words;
+    // the counter is then only fit to be destroyed.
+    void setAnnulation(const DrapeauAnnulation *annulation) { m_annulation = annulation; }
+
     // The counts, once terminer() has been called.
     PaireComptage mots() const;
     PaireComptage lettres() const;
+    // Both tables as the window shows them and the saved files hold them.
+    TableFrequences tableMots() const;
+    TableFrequences tableLettres() const;
+
+    // Distinct keys held so far (words, and raw pieces not yet cut into words), and the bytes
+    // that the counter's tables take.
+    qsizetype clesDistinctes() const { return m_mots.taille() + m_brutes.taille(); }
+    qint64 octetsOccupes() const { return m_mots.octets() + m_brutes.octets(); }
 
     // Number of word characters counted so far.
     qint64 nombreCaracteresMots() const { return m_caracteresMots; }
@@ -117,6 +129,7 @@ private:
     bool m_compterSiPlein = true; // a full batch is counted at once
     qint64 m_caracteresMots = 0;
     TableMots<char16_t> m_mots;
+    const DrapeauAnnulation *m_annulation = nullptr;
 
     std::vector<Piece> m_pieces; // the first m_nombrePieces are read but not counted yet
     size_t m_nombrePieces = 0;

@@ -1,16 +1,18 @@
 #include "itemcompte.h"
 
-#include "comptage.h"
-
-ItemCompte::ItemCompte(qint64 compte, qsizetype rang)
-    : QTableWidgetItem(kType), m_compte(compte), m_rang(rang)
+ItemCompte::ItemCompte(const QChar *compte, int rang)
+    : QTableWidgetItem(kType), m_rang(rang), m_compte(compte)
 {
 }
 
 QVariant ItemCompte::data(int role) const
 {
-    if (role == Qt::DisplayRole || role == Qt::EditRole)
-        return texteCompte(m_compte);
+    if (role == Qt::DisplayRole || role == Qt::EditRole) {
+        const QChar *fin = m_compte;
+        while (*fin != u'\r')
+            ++fin;
+        return QString(m_compte, fin - m_compte);
+    }
     return QTableWidgetItem::data(role);
 }
 
@@ -23,10 +25,8 @@ bool ItemCompte::operator<(const QTableWidgetItem &autre) const
 {
     if (autre.type() != kType)
         return QTableWidgetItem::operator<(autre);
-    const auto &b = static_cast<const ItemCompte &>(autre);
-    if (m_compte != b.m_compte)
-        return m_compte < b.m_compte;
-    // The later key is the smaller one, so that a descending sort lists equal counts in the
-    // order of first occurrence and an ascending sort is its exact reverse.
-    return m_rang > b.m_rang;
+    // The rows came in count order, highest first, equal counts in the order of first
+    // occurrence: a later row is a smaller one, so that a descending sort gives that order back
+    // and an ascending sort is its exact reverse. The counts themselves need not be read.
+    return m_rang > static_cast<const ItemCompte &>(autre).m_rang;
 }

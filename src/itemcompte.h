@@ -1,6 +1,8 @@
-// A cell of a count column: shows the count with leading zeros, sorts by the count as a number.
+// A cell of a count column: shows a count that lies in the table's saved text, sorts by count.
 #ifndef MOTS_ITEMCOMPTE_H
 #define MOTS_ITEMCOMPTE_H
+
+#include "reservecellules.h"
 
 #include <QTableWidgetItem>
 
@@ -8,20 +10,22 @@ class ItemCompte : public QTableWidgetItem
 {
 public:
     static constexpr int kType = QTableWidgetItem::UserType + 1;
+    MOTS_CELLULE_EN_RESERVE
 
-    // rang: the place of the key in the order of first occurrence; equal counts keep that order.
-    ItemCompte(qint64 compte, qsizetype rang);
+    // The count's digits start here and run up to the next CR; the text that holds them must
+    // outlive the cell and never change. rang: the row's place in the order the analysis gives,
+    // by count, highest first, equal counts in the order of first occurrence.
+    ItemCompte(const QChar *compte, int rang);
 
-    qint64 compte() const { return m_compte; }
-    // The text is made when asked for, from the count: a table of a million rows holds no
-    // million strings for it.
     QVariant data(int role) const override;
     QTableWidgetItem *clone() const override;
     bool operator<(const QTableWidgetItem &autre) const override;
 
 private:
-    qint64 m_compte;
-    qsizetype m_rang;
+    // The place first, where it fits beside the base's last member: a sort of a million rows
+    // reads little more of each cell than the line that holds its type.
+    int m_rang;
+    const QChar *m_compte;
 };
 
 #endif

@@ -1,10 +1,12 @@
 #include "mots.h"
 #include "ui_mots.h"
 
-#include "chargement.h"
+#include "analyse.h"
 #include "comptage.h"
+#include "itemcle.h"
 #include "itemcompte.h"
 
+#include <QEventLoop>
 #include <QFile>
 #include <QFileDialog>
 #include <QGuiApplication>
@@ -12,7 +14,10 @@
 #include <QMessageBox>
 #include <QProgressDialog>
 #include <QSaveFile>
+#include <QScopeGuard>
 #include <QSignalBlocker>
+#include <QThread>
+#include <QTimer>
 
 namespace
 {
@@ -22,46 +27,44 @@ void afficherErreur(const QString &texte)
     QMessageBox::critical(nullptr, QStringLiteral("L11"), texte, QMessageBox::Ok);
 }
 
-// Replaces the whole content of a table with one row per key, sorted by count, highest first,
-// and returns the table as the saved files hold it: a header line, then one line per row.
-QString remplirTable(QTableWidget *table, const QStringList &entetes, const PaireComptage &paire,
-                     QLatin1StringView enteteExport)
+// Replaces the whole content of a table with the rows of `frequences`, already in count order.
+// The cells find their keys in `texteGarde`, which takes the table's text once the old cells
+// are gone.
+void remplirTable(QTableWidget *table, const QStringList &entetes,
+                  const TableFrequences &frequences, QString &texteGarde)
 {
-    const std::vector<qsizetype> ordre = ordreParCompte(paire);
-
-    // Sorting stays off while the rows go in, so that each row is entered once, in place, and
-    // the view hears of the rows once, when they are sorted.
-    table->setSortingEnabled(false);
+    // The indicator goes to no column while the rows go in, so that each row is entered once,
+    // in place, and the view hears of the rows once, at the end; then to the count column,
+    // unheard, for the rows are in that order already. A click on a header still sorts.
+    QHeaderView *entete = table->horizontalHeader();
+    if (!table->isSortingEnabled()) {
+        table->setRowCount(0);
+        table->setSortingEnabled(true);
+    }
+    {
+        const QSignalBlocker silence(entete);
+        entete->setSortIndicator(-1, Qt::DescendingOrder);
+    }
     table->setRowCount(0);
+    texteGarde = frequences.texte;
     table->setColumnCount(2);
     table->setHorizontalHeaderLabels(entetes);
-    table->setRowCount(int(ordre.size()));
+    const int lignes = int(frequences.lignes());
+    table->setRowCount(lignes);
     {
         const QSignalBlocker silence(table->model());
-        for (size_t ligne = 0; ligne < ordre.size(); ++ligne) {
-            const qsizetype i = ordre[ligne];
-            table->setItem(int(ligne), 0, new QTableWidgetItem(paire.cles.at(i)));
-            table->setItem(int(ligne), 1, new ItemCompte(paire.comptes.at(i), i));
-        }
+        int ligne = 0;
+        frequences.parcourirLignes([&](const QChar *cle, const QChar *compte) {
+            table->setItem(ligne, 0, new ItemCle(cle, frequences.rangsCles[size_t(ligne)]));
+            table->setItem(ligne, 1, new ItemCompte(compte, ligne));
+            ++ligne;
+        });
     }
-    // The rows are in order already; the sort leaves them so and shows its indicator.
-    table->horizontalHeader()->setSortIndicator(1, Qt::DescendingOrder);
-    table->setSortingEnabled(true);
+    {
+        const QSignalBlocker silence(entete);
+        entete->setSortIndicator(1, Qt::DescendingOrder);
+    }
     table->viewport()->update();
-
-    QString texte;
-    qsizetype taille = enteteExport.size();
-    for (const qsizetype i : ordre)
-        taille += paire.cles.at(i).size() + 8; // TAB, four digits or so, CR LF
-    texte.reserve(taille);
-    texte += enteteExport;
-    for (const qsizetype i : ordre) {
-        texte += paire.cles.at(i);
-        texte += u'\t';
-        texte += texteCompte(paire.comptes.at(i));
-        texte += u"\r\n";
-    }
-    return texte;
 }
 
 } // namespace
@@ -82,17 +85,18 @@ void mots::calculeFq(QString texte)
     CompteurFrequences compteur;
     compteur.ajouter(texte);
     compteur.terminer();
-    afficherFrequences(compteur.mots(), compteur.lettres());
+    afficherFrequences(compteur.tableMots(), compteur.tableLettres());
 }
 
-void mots::afficherFrequences(const PaireComptage &motsComptes, const PaireComptage &lettres)
+void mots::afficherFrequences(TableFrequences motsComptes, TableFrequences lettres)
 {
     QGuiApplication::setOverrideCursor(Qt::WaitCursor);
-    m_sortieMots = remplirTable(ui->tw_frq, {QStringLiteral("Mots"), QStringLiteral("Frequences")},
-                                motsComptes, QLatin1StringView("Mots\tFrequence\r\n"));
-    m_sortieLettres =
-        remplirTable(ui->tw_frqL, {QStringLiteral("Lettres"), QStringLiteral("Frequences")},
-                     lettres, QLatin1StringView("Lettres\tFrequence\r\n"));
+    remplirTable(ui->tw_frq, {QStringLiteral("Mots"), QStringLiteral("Frequences")}, motsComptes,
+                 m_texteTableMots);
+    remplirTable(ui->tw_frqL, {QStringLiteral("Lettres"), QStringLiteral("Frequences")}, lettres,
+                 m_texteTableLettres);
+    m_sortieMots = m_texteTableMots;
+    m_sortieLettres = m_texteTableLettres;
     QGuiApplication::restoreOverrideCursor();
 }
 
@@ -105,6 +109,8 @@ QString mots::nomDeBase(const QString &chemin)
 
 void mots::f_ouvrir()
 {
+    if (m_analyse)
+        return;
     const QString nomFichier = QFileDialog::getOpenFileName();
     if (nomFichier.isEmpty())
         return; // cancelled: nothing changes
@@ -113,49 +119,107 @@ void mots::f_ouvrir()
 
 bool mots::chargerFichier(const QString &nomFichier)
 {
-    QFile fic(nomFichier);
-    if (!fic.exists()) {
-        afficherErreur(QStringLiteral("le fichier ") + fic.fileName() +
-                       QStringLiteral(" n'existe pas."));
+    if (m_analyse)
         return false;
-    }
-    if (!fic.open(QIODevice::ReadOnly)) {
-        afficherErreur(QStringLiteral("Impossible d'ouvrir le fichier ") + fic.fileName());
-        return false;
-    }
+    AnalyseFichier analyse(nomFichier, m_tailleBloc);
+    m_analyse = &analyse;
+    m_fermee = false;
+    // No other load or save starts while this one runs.
+    bool sauvegardePossible = ui->b_Sauver->isEnabled();
+    for (QPushButton *b : {ui->b_Ouvrir, ui->b_Sauver, ui->b_Sauver_2})
+        b->setEnabled(false);
+    const auto retablir = qScopeGuard([&] {
+        m_analyse = nullptr;
+        ui->b_Ouvrir->setEnabled(true);
+        ui->b_Sauver->setEnabled(sauvegardePossible);
+        ui->b_Sauver_2->setEnabled(sauvegardePossible);
+    });
 
-    CompteurFrequences compteur;
-    ChargeurTexte::Issue issue;
     {
-        // Shown only when the load lasts; gone before anything else is shown.
-        const qint64 taille = fic.size();
+        // Shown only when the load lasts; gone before anything else is shown. It is not modal,
+        // so that the window can still be closed, which cancels the load.
         QProgressDialog progression(QStringLiteral("Lecture du fichier..."),
-                                    QStringLiteral("Annuler"), 0, taille > 0 ? 1000 : 0);
+                                    QStringLiteral("Annuler"), 0, 1000, this);
         progression.setWindowTitle(QStringLiteral("mots"));
-        progression.setWindowModality(Qt::ApplicationModal);
+        progression.setWindowModality(Qt::NonModal);
         progression.setMinimumDuration(m_delaiProgression);
         progression.setAutoReset(false);
         progression.setAutoClose(false);
         progression.setValue(0);
-        const auto suivre = [&](qint64 lus) {
-            progression.setValue(taille > 0 ? int(qMin<qint64>(1000, lus * 1000 / taille)) : 0);
-            return !progression.wasCanceled();
-        };
-        issue = ChargeurTexte(m_tailleBloc).charger(fic, compteur, suivre);
-    }
-    if (issue == ChargeurTexte::Issue::Annule)
-        return false;
-    if (issue == ChargeurTexte::Issue::ErreurLecture) {
-        afficherErreur(QStringLiteral("Impossible de lire le fichier ") + fic.fileName());
-        return false;
+        connect(&progression, &QProgressDialog::canceled, &progression,
+                [&analyse] { analyse.annuler(); });
+        QTimer suivi;
+        suivi.setInterval(50);
+        connect(&suivi, &QTimer::timeout, &progression, [&] {
+            if (progression.wasCanceled())
+                return;
+            const qint64 taille = analyse.taille();
+            if (taille > 0)
+                progression.setValue(int(qMin<qint64>(999, analyse.octetsLus() * 1000 / taille)));
+            else if (taille == 0 && progression.maximum() != 0)
+                progression.setRange(0, 0); // no size known: the bar only says it works
+        });
+        suivi.start();
+        suivreAnalyse(analyse);
+        suivi.stop();
+
+        if (analyse.issue() == AnalyseFichier::Issue::Lue && !m_fermee) {
+            // The fill cannot be cancelled: the tables are replaced whole.
+            if (progression.isVisible()) {
+                progression.setLabelText(QStringLiteral("Affichage des resultats..."));
+                for (QPushButton *b : progression.findChildren<QPushButton *>())
+                    b->setEnabled(false);
+                progression.setValue(999);
+                progression.repaint();
+            }
+            afficherFrequences(std::move(analyse.mots()), std::move(analyse.lettres()));
+            m_nomFic = nomDeBase(nomFichier);
+            ui->le_nomFichier->setText(m_nomFic);
+            sauvegardePossible = true;
+        }
     }
 
-    afficherFrequences(compteur.mots(), compteur.lettres());
-    m_nomFic = nomDeBase(nomFichier);
-    ui->le_nomFichier->setText(m_nomFic);
-    ui->b_Sauver->setEnabled(true);
-    ui->b_Sauver_2->setEnabled(true);
-    return true;
+    switch (analyse.issue()) {
+    case AnalyseFichier::Issue::Lue:
+        break;
+    case AnalyseFichier::Issue::Absent:
+        afficherErreur(QStringLiteral("le fichier ") + nomFichier +
+                       QStringLiteral(" n'existe pas."));
+        break;
+    case AnalyseFichier::Issue::OuvertureImpossible:
+        afficherErreur(QStringLiteral("Impossible d'ouvrir le fichier ") + nomFichier);
+        break;
+    case AnalyseFichier::Issue::LectureImpossible:
+        afficherErreur(QStringLiteral("Impossible de lire le fichier ") + nomFichier);
+        break;
+    case AnalyseFichier::Issue::MemoireInsuffisante:
+        afficherErreur(QStringLiteral("Memoire insuffisante pour afficher les resultats de ") +
+                       nomFichier);
+        break;
+    case AnalyseFichier::Issue::EnCours:
+    case AnalyseFichier::Issue::Annulee:
+        break;
+    }
+    return analyse.issue() == AnalyseFichier::Issue::Lue && !m_fermee;
+}
+
+void mots::suivreAnalyse(AnalyseFichier &analyse)
+{
+    std::unique_ptr<QThread> fil(QThread::create([&analyse] { analyse.executer(); }));
+    QEventLoop boucle;
+    connect(fil.get(), &QThread::finished, &boucle, &QEventLoop::quit);
+    fil->start();
+    if (!fil->isRunning() && !fil->isFinished()) {
+        // No thread could be made: the work is done here, the window waiting.
+        analyse.executer();
+        return;
+    }
+    // The loop ends with the thread, or when the program quits (the window closed): then the
+    // work is cancelled, and waited for.
+    boucle.exec();
+    if (!fil->isFinished())
+        analyse.annuler();
+    fil->wait();
 }
 
 void mots::f_sauver()
@@ -184,6 +248,15 @@ void mots::sauverTexte(const QString &nomFichier, const QString &texte)
         fic.cancelWriting();
         afficherErreur(QStringLiteral("Impossible d'ecrire le fichier ") + fic.fileName());
     }
+}
+
+void mots::closeEvent(QCloseEvent *e)
+{
+    if (m_analyse) {
+        m_fermee = true;
+        m_analyse->annuler();
+    }
+    QMainWindow::closeEvent(e);
 }
 
 void mots::changeEvent(QEvent *e)

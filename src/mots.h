@@ -5,8 +5,8 @@
 #include <QMainWindow>
 #include <QString>
 
-struct PaireComptage;
-class QTableWidget;
+class AnalyseFichier;
+struct TableFrequences;
 
 namespace Ui
 {
@@ -28,12 +28,15 @@ public:
     // Counts a text already in lower case and shows the result in both tables.
     void calculeFq(QString texte);
 
-    // Analyses the file at this path as the open button does once a file is chosen. Only a file
-    // read to its end replaces what the window shows; returns whether that happened.
+    // Analyses the file at this path as the open button does once a file is chosen. The file is
+    // read and counted on a thread of its own while the window goes on answering, behind a
+    // progress box that can cancel it. Only a file read to its end replaces what the window
+    // shows; returns whether that happened. One load at a time: another one asked for meanwhile
+    // is refused at once.
     bool chargerFichier(const QString &nomFichier);
 
-    // Fills both tables with the counts, sorted by count, and composes both export texts.
-    void afficherFrequences(const PaireComptage &motsComptes, const PaireComptage &lettres);
+    // Shows both tables, sorted by count, and keeps their texts as the export texts.
+    void afficherFrequences(TableFrequences motsComptes, TableFrequences lettres);
 
     // The path without the extension of its file name.
     static QString nomDeBase(const QString &chemin);
@@ -50,11 +53,21 @@ public slots:
 
 protected:
     void changeEvent(QEvent *e) override;
+    // Closing the window during a load cancels the load.
+    void closeEvent(QCloseEvent *e) override;
 
 private:
     void sauverTexte(const QString &nomFichier, const QString &texte);
+    // Runs the analysis on its thread until it ends, or until the program quits.
+    void suivreAnalyse(AnalyseFichier &analyse);
 
     Ui::mots *ui;
+    // The texts in which the cells of each table find their keys: kept, unchanged, as long as
+    // the cells show them.
+    QString m_texteTableMots;
+    QString m_texteTableLettres;
+    AnalyseFichier *m_analyse = nullptr; // the load under way, if any
+    bool m_fermee = false;               // the window was closed during that load
     qint64 m_tailleBloc;
     int m_delaiProgression = 500;
 };

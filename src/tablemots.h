@@ -210,6 +210,12 @@ public:
     }
 
     qsizetype taille() const { return qsizetype(m_cles.size()); }
+    // The bytes that the table takes.
+    qint64 octets() const
+    {
+        return qint64(m_cases.capacity() * sizeof(Case) + m_cles.capacity() * sizeof(Cle) +
+                      m_texte.capacity() * sizeof(Unite));
+    }
 
     // Makes room for `n` more keys at once.
     void reserver(qsizetype n)

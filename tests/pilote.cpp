@@ -22,9 +22,20 @@ void PiloteDialogues::attendre(const char *classe, std::function<void(QWidget *)
     m_etapes.push({classe, std::move(action)});
 }
 
+// The modal widget on top, or else the window's progress box, which is not modal.
+static QWidget *dialogueActif()
+{
+    if (QWidget *modal = QApplication::activeModalWidget())
+        return modal;
+    for (QWidget *w : QApplication::topLevelWidgets())
+        if (w->isVisible() && qobject_cast<QProgressDialog *>(w))
+            return w;
+    return nullptr;
+}
+
 void PiloteDialogues::verifier()
 {
-    QWidget *modal = QApplication::activeModalWidget();
+    QWidget *modal = dialogueActif();
     if (!modal || !modal->isVisible())
         return;
     if (!m_etapes.empty() && modal->inherits(m_etapes.front().classe)) {

@@ -1,6 +1,6 @@
-// Drives the modal dialogs that the window opens, as a user would: each step waits for the
-// active modal widget of the expected class, then acts on it. A modal widget that no step
-// expects is recorded and closed, so that a test never hangs on it.
+// Drives the dialogs that the window opens, as a user would: each step waits for the active
+// modal widget (or the progress box, which is not modal) of the expected class, then acts on
+// it. A dialog that no step expects is recorded and closed, so that a test never hangs on it.
 #ifndef MOTS_TESTS_PILOTE_H
 #define MOTS_TESTS_PILOTE_H
 

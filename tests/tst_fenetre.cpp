@@ -522,7 +522,7 @@ void TstFenetre::annulationPendantLaProgression()
     QVERIFY(w.chargerFichier(m_dossier->ecrire(QStringLiteral("avant.txt"), "avant avant")));
     const QString mots = w.m_sortieMots, lettres = w.m_sortieLettres, nom = w.m_nomFic;
     const QString long_ =
-        m_dossier->ecrire(QStringLiteral("long.txt"), QByteArray("autre mot ").repeated(20000));
+        m_dossier->ecrire(QStringLiteral("long.txt"), QByteArray("autre mot ").repeated(2000000));
 
     w.setTailleBloc(64);
     w.setDelaiProgression(0);

@@ -1,0 +1,136 @@
+#include "analyse.h"
+
+#include "comptage.h"
+#include "memoire.h"
+
+#include <QFile>
+#include <QFileInfo>
+
+#include <new>
+
+#ifdef __GLIBC__
+#include <malloc.h>
+#endif
+
+#ifdef Q_OS_UNIX
+#include <cerrno>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+#endif
+
+namespace
+{
+
+// Between two looks at the memory left, in bytes read.
+constexpr qint64 kControleMemoire = qint64(32) << 20;
+
+// Gives the memory that this thread freed back to the system: the window's thread, which fills
+// the tables next, allocates from other pools than this one.
+void rendreMemoireLibre()
+{
+#ifdef __GLIBC__
+    malloc_trim(0);
+#endif
+}
+
+} // namespace
+
+AnalyseFichier::AnalyseFichier(QString chemin, qint64 tailleBloc)
+    : m_chemin(std::move(chemin)), m_tailleBloc(tailleBloc)
+{
+}
+
+void AnalyseFichier::executer()
+{
+    try {
+        QFile fic;
+        m_issue = ouvrir(fic);
+        if (m_issue == Issue::EnCours)
+            m_issue = compter(fic);
+    } catch (const Annulation &) {
+        m_issue = Issue::Annulee;
+    } catch (const std::bad_alloc &) {
+        m_issue = Issue::MemoireInsuffisante;
+    }
+    if (m_issue != Issue::Lue) {
+        m_mots = {};
+        m_lettres = {};
+    }
+}
+
+AnalyseFichier::Issue AnalyseFichier::ouvrir(QFile &fic)
+{
+#ifdef Q_OS_UNIX
+    // Only a regular file is read: a device, a pipe or a socket could block or never end. Its
+    // kind is checked before it is opened, and again on what was opened, without blocking (a
+    // pipe that took the file's place would otherwise wait for a writer).
+    const QByteArray chemin = QFile::encodeName(m_chemin);
+    struct stat etat {
+    };
+    if (::stat(chemin.constData(), &etat) != 0)
+        return errno == ENOENT || errno == ENOTDIR ? Issue::Absent : Issue::OuvertureImpossible;
+    if (!S_ISREG(etat.st_mode))
+        return Issue::OuvertureImpossible;
+    const int fd = ::open(chemin.constData(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
+    if (fd < 0)
+        return errno == ENOENT ? Issue::Absent : Issue::OuvertureImpossible;
+    if (::fstat(fd, &etat) != 0 || !S_ISREG(etat.st_mode) ||
+        !fic.open(fd, QIODevice::ReadOnly | QIODevice::Unbuffered, QFileDevice::AutoCloseHandle)) {
+        ::close(fd);
+        return Issue::OuvertureImpossible;
+    }
+    m_taille.store(qint64(etat.st_size), std::memory_order_relaxed);
+#else
+    const QFileInfo info(m_chemin);
+    if (!info.exists())
+        return Issue::Absent;
+    fic.setFileName(m_chemin);
+    if (!info.isFile() || !fic.open(QIODevice::ReadOnly | QIODevice::Unbuffered))
+        return Issue::OuvertureImpossible;
+    m_taille.store(fic.size(), std::memory_order_relaxed);
+#endif
+    return Issue::EnCours;
+}
+
+AnalyseFichier::Issue AnalyseFichier::compter(QFile &fic)
+{
+    CompteurFrequences compteur;
+    compteur.setAnnulation(&m_annulation);
+    bool memoireEpuisee = false;
+    qint64 prochainControle = kControleMemoire;
+    // Counting stops as soon as the tables of the keys found so far could not be shown; the
+    // counter's own tables are freed before the fill.
+    const auto suivre = [&](qint64 lus) {
+        m_octetsLus.store(lus, std::memory_order_relaxed);
+        if (lus >= prochainControle) {
+            prochainControle = lus + kControleMemoire;
+            const qint64 besoin = compteur.clesDistinctes() * kOctetsParLigne;
+            memoireEpuisee = besoin > memoireDisponible() + compteur.octetsOccupes();
+        }
+        return !memoireEpuisee && !m_annulation.estAnnule();
+    };
+    // A file that tells no size (the system's own files) is read to its end.
+    const qint64 taille = this->taille();
+    const ChargeurTexte::Issue lu =
+        ChargeurTexte(m_tailleBloc).charger(fic, compteur, suivre, taille > 0 ? taille : -1);
+    fic.close();
+    if (memoireEpuisee)
+        return Issue::MemoireInsuffisante;
+    if (lu == ChargeurTexte::Issue::Annule)
+        return Issue::Annulee;
+    if (lu == ChargeurTexte::Issue::ErreurLecture)
+        return Issue::LectureImpossible;
+
+    // The counter's tables are freed before the window fills its own.
+    m_lettres = compteur.tableLettres();
+    m_mots = compteur.tableMots();
+    compteur = CompteurFrequences();
+    rendreMemoireLibre();
+    m_annulation.verifier();
+
+    const qint64 besoin = (m_mots.lignes() + m_lettres.lignes()) * kOctetsParLigne;
+    if (besoin > memoireDisponible())
+        return Issue::MemoireInsuffisante;
+    return Issue::Lue;
+}

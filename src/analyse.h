@@ -1,0 +1,65 @@
+// One analysis of a file, from its path to both tables ready to show. It runs on a thread of
+// its own; the window follows it from its own thread, and may cancel it at any moment.
+#ifndef MOTS_ANALYSE_H
+#define MOTS_ANALYSE_H
+
+#include "annulation.h"
+#include "chargement.h"
+#include "frequences.h"
+
+#include <QString>
+
+#include <atomic>
+
+class QFile;
+
+class AnalyseFichier
+{
+public:
+    enum class Issue {
+        EnCours,
+        Lue,
+        Annulee,
+        Absent,              // nothing at that path
+        OuvertureImpossible, // not a regular file, or it cannot be opened
+        LectureImpossible,   // a read failed, or the file ended before its size
+        MemoireInsuffisante, // the counts, or the tables that show them, do not fit in memory
+    };
+
+    // What showing one row of a table takes, about: its two cells, the table's own bookkeeping
+    // and the row's line in the saved text.
+    static constexpr qint64 kOctetsParLigne = 300;
+
+    explicit AnalyseFichier(QString chemin,
+                            qint64 tailleBloc = ChargeurTexte::kTailleBlocParDefaut);
+
+    // Does the whole work; on the thread that does it.
+    void executer();
+
+    // From any thread, while the work runs.
+    void annuler() { m_annulation.annuler(); }
+    qint64 octetsLus() const { return m_octetsLus.load(std::memory_order_relaxed); }
+    // The size of the file once it is open; 0 for a file that tells none (the system's own
+    // files), -1 before.
+    qint64 taille() const { return m_taille.load(std::memory_order_relaxed); }
+
+    // Once executer() has returned.
+    Issue issue() const { return m_issue; }
+    TableFrequences &mots() { return m_mots; }
+    TableFrequences &lettres() { return m_lettres; }
+
+private:
+    Issue ouvrir(QFile &fic);
+    Issue compter(QFile &fic);
+
+    const QString m_chemin;
+    const qint64 m_tailleBloc;
+    DrapeauAnnulation m_annulation;
+    std::atomic<qint64> m_octetsLus{0};
+    std::atomic<qint64> m_taille{-1};
+    Issue m_issue = Issue::EnCours;
+    TableFrequences m_mots;
+    TableFrequences m_lettres;
+};
+
+#endif

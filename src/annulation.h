@@ -1,0 +1,47 @@
+// Cancelling a long computation from another thread: the thread that shows the work raises the
+// flag, the computation looks at it between two steps and unwinds with Annulation.
+#ifndef MOTS_ANNULATION_H
+#define MOTS_ANNULATION_H
+
+#include <atomic>
+
+// Thrown by DrapeauAnnulation::verifier() once the work has been cancelled.
+struct Annulation {
+};
+
+class DrapeauAnnulation
+{
+public:
+    void annuler() { m_annule.store(true, std::memory_order_relaxed); }
+    bool estAnnule() const { return m_annule.load(std::memory_order_relaxed); }
+    void verifier() const
+    {
+        if (estAnnule())
+            throw Annulation{};
+    }
+
+private:
+    std::atomic<bool> m_annule{false};
+};
+
+// Looks at the flag, when there is one, once every `periode` calls.
+class Guetteur
+{
+public:
+    explicit Guetteur(const DrapeauAnnulation *drapeau, unsigned periode = 1 << 14)
+        : m_drapeau(drapeau), m_periode(periode)
+    {
+    }
+    void operator()()
+    {
+        if (m_drapeau && ++m_appels % m_periode == 0)
+            m_drapeau->verifier();
+    }
+
+private:
+    const DrapeauAnnulation *m_drapeau;
+    unsigned m_periode;
+    unsigned m_appels = 0;
+};
+
+#endif

@@ -1,0 +1,63 @@
+// A frequency table as the window shows it and a saved file holds it.
+#ifndef MOTS_FREQUENCES_H
+#define MOTS_FREQUENCES_H
+
+#include <QLatin1StringView>
+#include <QString>
+
+#include <vector>
+
+class DrapeauAnnulation;
+
+// One row per key, by count, highest first; equal counts keep the order of first occurrence.
+struct TableFrequences {
+    // The text of the saved file: the header line, then "key TAB count CR LF" for each row. It
+    // is all that the table holds of its keys and counts; the window's cells show it in place.
+    QString texte;
+    // Each row's place among the rows sorted by key, unit by unit as QString::compare() orders
+    // them: what a click on the key column sorts by.
+    std::vector<int> rangsCles;
+
+    qsizetype lignes() const { return qsizetype(rangsCles.size()); }
+
+    // Calls f(cle, compte) for each row, top first, with where the row's key starts (it ends at
+    // a TAB, for no key holds one) and where its count's digits start (they end at a CR).
+    template <typename F> void parcourirLignes(F f) const
+    {
+        const QChar *p = texte.constData();
+        while (*p != u'\n') // the header line
+            ++p;
+        ++p;
+        for (qsizetype ligne = 0; ligne < lignes(); ++ligne) {
+            const QChar *const cle = p;
+            while (*p != u'\t')
+                ++p;
+            const QChar *const compte = ++p;
+            while (*p != u'\n')
+                ++p;
+            ++p;
+            f(cle, compte);
+        }
+    }
+};
+
+// A key and its count, among keys given in the order of their first occurrence.
+struct CleComptee {
+    const QChar *debut;
+    qsizetype longueur;
+    qint64 compte;
+};
+
+// Sorts the keys by count and writes the table. A raised flag stops it with Annulation.
+TableFrequences composerTable(QLatin1StringView entete, const std::vector<CleComptee> &cles,
+                              const DrapeauAnnulation *annulation = nullptr);
+
+// The places of the counts sorted highest first; equal counts keep their order. A raised flag
+// stops it with Annulation.
+std::vector<qsizetype> ordreParCompte(const qint64 *comptes, qsizetype nombre,
+                                      const DrapeauAnnulation *annulation = nullptr);
+
+// A count written with leading zeros to at least four digits: 7 gives "0007", 12345 "12345".
+QString texteCompte(qint64 compte);
+
+#endif

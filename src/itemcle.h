@@ -1,0 +1,33 @@
+// A cell of a key column: shows a key that lies in the table's saved text, sorts by the key.
+#ifndef MOTS_ITEMCLE_H
+#define MOTS_ITEMCLE_H
+
+#include "reservecellules.h"
+
+#include <QTableWidgetItem>
+
+class ItemCle : public QTableWidgetItem
+{
+public:
+    static constexpr int kType = QTableWidgetItem::UserType + 2;
+    MOTS_CELLULE_EN_RESERVE
+
+    // The key starts here and runs up to the next TAB; the text that holds it must outlive the
+    // cell and never change. The cell keeps no copy: a table of a million rows holds each key
+    // once, in that text. rang: the key's place among the keys of its table, sorted.
+    ItemCle(const QChar *cle, int rang);
+
+    QStringView cle() const;
+    QVariant data(int role) const override;
+    QTableWidgetItem *clone() const override;
+    // Orders the keys of one table unit by unit, as QString::compare() does.
+    bool operator<(const QTableWidgetItem &autre) const override;
+
+private:
+    // The place first, where it fits beside the base's last member: a sort of a million rows
+    // reads little more of each cell than the line that holds its type.
+    int m_rang;
+    const QChar *m_cle;
+};
+
+#endif

@@ -1,0 +1,34 @@
+// Memory for the cells of the tables. A table of a million rows makes two million cells at
+// once, and frees them all at once when it is filled again: they are cut one after the other
+// from large blocks, without the general allocator's few bytes of bookkeeping for each, and a
+// block goes back to the system once the last of its cells is gone.
+//
+// Cells live on the window's thread: the reserve takes no lock.
+#ifndef MOTS_RESERVECELLULES_H
+#define MOTS_RESERVECELLULES_H
+
+#include <cstddef>
+
+namespace reservecellules
+{
+
+// At most kTailleMax bytes, aligned as a pointer.
+constexpr std::size_t kTailleMax = 256;
+void *allouer(std::size_t taille);
+void liberer(void *p) noexcept;
+
+} // namespace reservecellules
+
+// Gives a cell class its memory from the reserve; deleting a cell through a pointer to its base
+// class comes back here, for the base's destructor is virtual.
+#define MOTS_CELLULE_EN_RESERVE                                                                    \
+    static void *operator new(std::size_t taille)                                                  \
+    {                                                                                              \
+        return reservecellules::allouer(taille);                                                   \
+    }                                                                                              \
+    static void operator delete(void *p) noexcept                                                  \
+    {                                                                                              \
+        reservecellules::liberer(p);                                                               \
+    }
+
+#endif
