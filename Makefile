@@ -1,13 +1,14 @@
 # One word builds, runs or tests mots; CMake does the work underneath.
 BUILD ?= build
 ASAN_BUILD ?= build-asan
+TSAN_BUILD ?= build-tsan
 FUZZ_BUILD ?= build-fuzz
 JOBS ?= $(shell nproc 2>/dev/null || echo 2)
 FUZZ_SECONDS ?= 60
 FUZZ_SHORT_SECONDS ?= 20
 PREFIX ?= /usr/local
 
-.PHONY: all deps test-deps build run test check asan fuzz fuzz-short bench screenshot deb format clean
+.PHONY: all deps test-deps build run test check asan tsan fuzz fuzz-short bench screenshot deb format clean
 
 all: build
 
@@ -24,8 +25,9 @@ build: deps
 run: build
 	$(BUILD)/mots
 
-# The whole suite: the release build, the same tests under ASan and UBSan, a short fuzz run.
-test: test-deps check asan fuzz-short
+# The whole suite: the release build, the same tests under ASan and UBSan, the threaded tests
+# under TSan, a short fuzz run.
+test: test-deps check asan tsan fuzz-short
 
 check:
 	cmake -S . -B $(BUILD) -DCMAKE_BUILD_TYPE=Release
@@ -39,6 +41,13 @@ asan:
 		LSAN_OPTIONS=suppressions=$(CURDIR)/tests/lsan.supp:print_suppressions=0 \
 		UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1 \
 		ctest --output-on-failure -j $(JOBS) -E e2e
+
+# The tests that run the analysis on its own thread, under ThreadSanitizer.
+tsan:
+	cmake -S . -B $(TSAN_BUILD) -DCMAKE_BUILD_TYPE=RelWithDebInfo -DMOTS_TSAN=ON -DMOTS_BENCH=OFF
+	cmake --build $(TSAN_BUILD) -j $(JOBS) --target tst_analyse
+	cd $(TSAN_BUILD) && TSAN_OPTIONS=halt_on_error=1:suppressions=$(CURDIR)/tests/tsan.supp \
+		ctest --output-on-failure -R tst_analyse
 
 $(FUZZ_BUILD)/tests/fuzz/fuzz_comptage: FORCE
 	cmake -S . -B $(FUZZ_BUILD) -DCMAKE_BUILD_TYPE=RelWithDebInfo -DMOTS_FUZZ=ON \
@@ -65,6 +74,6 @@ format:
 	clang-format -i src/*.cpp src/*.h tests/*.cpp tests/*.h tests/fuzz/*.cpp bench/*.cpp
 
 clean:
-	rm -rf $(BUILD) $(ASAN_BUILD) $(FUZZ_BUILD)
+	rm -rf $(BUILD) $(ASAN_BUILD) $(TSAN_BUILD) $(FUZZ_BUILD)
 
 FORCE:

@@ -57,6 +57,7 @@ void AnalyseFichier::executer()
         m_mots = {};
         m_lettres = {};
     }
+    m_terminee.store(true, std::memory_order_release);
 }
 
 AnalyseFichier::Issue AnalyseFichier::ouvrir(QFile &fic)

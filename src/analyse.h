@@ -43,8 +43,11 @@ public:
     // files), -1 before.
     qint64 taille() const { return m_taille.load(std::memory_order_relaxed); }
 
-    // Once executer() has returned.
-    Issue issue() const { return m_issue; }
+    // EnCours until executer() has returned; what it came to then.
+    Issue issue() const
+    {
+        return m_terminee.load(std::memory_order_acquire) ? m_issue : Issue::EnCours;
+    }
     TableFrequences &mots() { return m_mots; }
     TableFrequences &lettres() { return m_lettres; }
 
@@ -58,6 +61,9 @@ private:
     std::atomic<qint64> m_octetsLus{0};
     std::atomic<qint64> m_taille{-1};
     Issue m_issue = Issue::EnCours;
+    // Set last, by the thread that did the work: what it wrote before is then seen by the
+    // thread that reads the issue.
+    std::atomic<bool> m_terminee{false};
     TableFrequences m_mots;
     TableFrequences m_lettres;
 };

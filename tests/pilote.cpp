@@ -45,6 +45,9 @@ void PiloteDialogues::verifier()
         etape.action(modal);
         return;
     }
+    // The progress box answers nothing: it goes away with its load.
+    if (qobject_cast<QProgressDialog *>(modal))
+        return;
     // Leave a moment for a widget that is on its way out, then close it.
     if (++m_attenteInattendu < 200)
         return;

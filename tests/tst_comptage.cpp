@@ -2,7 +2,12 @@
 #include "comptage.h"
 #include "reference.h"
 
+#include "annulation.h"
+#include "frequences.h"
+
 #include <QTest>
+
+#include <algorithm>
 
 class TstComptage : public QObject
 {
@@ -15,6 +20,9 @@ private slots:
     void minusculesCommeQString();
     void texteCompte_data();
     void texteCompte();
+    void tableComposee();
+    void ordreDesCles();
+    void compositionAnnulee();
 };
 
 static QString lignes(std::initializer_list<const char *> l)
@@ -151,6 +159,90 @@ void TstComptage::texteCompte()
     QFETCH(qint64, compte);
     QFETCH(QString, texte);
     QCOMPARE(::texteCompte(compte), texte);
+}
+
+// A table from keys in the order of first occurrence: its text, by count, highest first, ties
+// in that order, counts past the buckets of the sort among them.
+void TstComptage::tableComposee()
+{
+    const std::pair<const char16_t *, qint64> entrees[] = {{u"un", 3},
+                                                           {u"grand", 70000},
+                                                           {u"été", 3},
+                                                           {u"seuil", 65536},
+                                                           {u"sous", 65535},
+                                                           {u"x", 1},
+                                                           {u"énorme", qint64(3) << 31},
+                                                           {u"égal", 70000},
+                                                           {u"fin", 1}};
+    std::vector<QString> textes;
+    std::vector<CleComptee> cles;
+    for (const auto &[cle, compte] : entrees)
+        textes.emplace_back(QString::fromUtf16(cle));
+    for (size_t i = 0; i < textes.size(); ++i)
+        cles.push_back({textes[i].constData(), textes[i].size(), entrees[i].second});
+    const TableFrequences table = composerTable(QLatin1StringView("Mots\tFrequence\r\n"), cles);
+    QCOMPARE(table.texte, QStringLiteral("Mots\tFrequence\r\nénorme\t6442450944\r\n"
+                                         "grand\t70000\r\négal\t70000\r\nseuil\t65536\r\n"
+                                         "sous\t65535\r\nun\t0003\r\nété\t0003\r\nx\t0001\r\n"
+                                         "fin\t0001\r\n"));
+    QString lignes;
+    table.parcourirLignes([&lignes](const QChar *cle, const QChar *compte) {
+        lignes += QStringView(cle, std::find(cle, cle + 100, u'\t')).toString() + u' ' +
+                  QStringView(compte, std::find(compte, compte + 100, u'\r')).toString() + u'\n';
+    });
+    QCOMPARE(lignes.section(u'\n', 0, 1), QStringLiteral("énorme 6442450944\ngrand 70000"));
+    QCOMPARE(lignes.count(u'\n'), 9);
+    const TableFrequences vide = composerTable(QLatin1StringView("Lettres\tFrequence\r\n"), {});
+    QCOMPARE(vide.texte, QStringLiteral("Lettres\tFrequence\r\n"));
+    QCOMPARE(vide.lignes(), 0);
+}
+
+// The places by key follow QString::compare(): keys that share their first four units, or
+// eight, a key that starts another, accents and scripts past ASCII.
+void TstComptage::ordreDesCles()
+{
+    const QStringList cles = {QStringLiteral("abcdefghij"),
+                              QStringLiteral("abcd"),
+                              QStringLiteral("abcdefgh"),
+                              QStringLiteral("abcdefghia"),
+                              QStringLiteral("abc"),
+                              QStringLiteral("abcdefghiz"),
+                              QStringLiteral("b"),
+                              QStringLiteral("abcdefgha"),
+                              QStringLiteral("été"),
+                              QStringLiteral("ete"),
+                              QStringLiteral("λόγος"),
+                              QStringLiteral("abcdz"),
+                              QStringLiteral("a_b"),
+                              QStringLiteral("a0"),
+                              QStringLiteral("abcdefghijklmnopq"),
+                              QStringLiteral("abcdefghijklmnop")};
+    std::vector<CleComptee> entrees;
+    for (qsizetype i = 0; i < cles.size(); ++i)
+        entrees.push_back({cles[i].constData(), cles[i].size(), 100 - i}); // rows in this order
+    const TableFrequences table = composerTable(QLatin1StringView("Mots\tFrequence\r\n"), entrees);
+    QStringList parRang(cles.size());
+    for (qsizetype ligne = 0; ligne < cles.size(); ++ligne)
+        parRang[table.rangsCles[size_t(ligne)]] = cles[ligne];
+    QStringList attendu = cles;
+    std::sort(attendu.begin(), attendu.end(),
+              [](const QString &a, const QString &b) { return a.compare(b) < 0; });
+    QCOMPARE(parRang, attendu);
+}
+
+// A raised flag stops sorting and composing with Annulation.
+void TstComptage::compositionAnnulee()
+{
+    std::vector<QString> textes;
+    std::vector<CleComptee> cles;
+    for (int i = 0; i < 100000; ++i)
+        textes.push_back(QString::number(i));
+    for (const QString &t : textes)
+        cles.push_back({t.constData(), t.size(), 1});
+    DrapeauAnnulation drapeau;
+    QCOMPARE(composerTable(QLatin1StringView("M\r\n"), cles, &drapeau).lignes(), 100000);
+    drapeau.annuler();
+    QVERIFY_THROWS_EXCEPTION(Annulation, composerTable(QLatin1StringView("M\r\n"), cles, &drapeau));
 }
 
 QTEST_APPLESS_MAIN(TstComptage)
