@@ -3,32 +3,37 @@
 // from large blocks, without the general allocator's few bytes of bookkeeping for each, and a
 // block goes back to the system once the last of its cells is gone.
 //
-// Cells live on the window's thread: the reserve takes no lock.
+// Cells live on the window's thread: a reserve takes no lock.
 #ifndef MOTS_RESERVECELLULES_H
 #define MOTS_RESERVECELLULES_H
 
 #include <cstddef>
 
-namespace reservecellules
+class ReserveCellules
 {
+public:
+    // At most kTailleMax bytes, aligned as a pointer.
+    static constexpr std::size_t kTailleMax = 256;
+    void *allouer(std::size_t taille);
+    static void liberer(void *p) noexcept;
 
-// At most kTailleMax bytes, aligned as a pointer.
-constexpr std::size_t kTailleMax = 256;
-void *allouer(std::size_t taille);
-void liberer(void *p) noexcept;
+private:
+    struct Bloc;
+    Bloc *m_courant = nullptr; // the block that cells are cut from
+};
 
-} // namespace reservecellules
-
-// Gives a cell class its memory from the reserve; deleting a cell through a pointer to its base
-// class comes back here, for the base's destructor is virtual.
+// Gives a cell class its memory from a reserve of its own, so that the cells of one column lie
+// side by side, as a sort reads them; deleting a cell through a pointer to its base class comes
+// back here, for the base's destructor is virtual.
 #define MOTS_CELLULE_EN_RESERVE                                                                    \
     static void *operator new(std::size_t taille)                                                  \
     {                                                                                              \
-        return reservecellules::allouer(taille);                                                   \
+        static ReserveCellules *const reserve = new ReserveCellules; /* outlives every cell */     \
+        return reserve->allouer(taille);                                                           \
     }                                                                                              \
     static void operator delete(void *p) noexcept                                                  \
     {                                                                                              \
-        reservecellules::liberer(p);                                                               \
+        ReserveCellules::liberer(p);                                                               \
     }
 
 #endif
