@@ -67,4 +67,31 @@ wait "$PID_MOTS" || statut=$?
 PID_MOTS=
 [ "$statut" -eq 0 ] || echec "the program ended with status $statut"
 echo "e2e: the window closed and the program exited with status 0"
+
+# Closing the window while a large text loads, its progress box up: the load stops and the
+# program ends at once, with status 0.
+(yes "Le chat dort, le chien aussi. " || true) | head -c 400000000 >"$travail/grand.txt"
+"$programme" >"$travail/sortie-grand" 2>&1 &
+PID_MOTS=$!
+fenetre=$(attendre_fenetre mots) || echec "the main window did not appear"
+ouvrir_fichier "$fenetre" "$travail/grand.txt"
+for _ in $(seq 100); do
+    [ "$(xdotool search --onlyvisible --name '^mots$' 2>/dev/null | wc -l)" -ge 2 ] && break
+    sleep 0.05
+done
+[ "$(xdotool search --onlyvisible --name '^mots$' 2>/dev/null | wc -l)" -ge 2 ] ||
+    echec "no progress box while the large text loads"
+python3 "$ici/fermer-fenetre.py" "$fenetre"
+statut=0
+for _ in $(seq 100); do
+    kill -0 "$PID_MOTS" 2>/dev/null || break
+    sleep 0.05
+done
+kill -0 "$PID_MOTS" 2>/dev/null && echec "the program did not end when its window closed mid-load"
+wait "$PID_MOTS" || statut=$?
+PID_MOTS=
+[ "$statut" -eq 0 ] || echec "the program ended with status $statut after a close mid-load"
+grep -E "QThread|terminate|Fatal|ASSERT" "$travail/sortie-grand" &&
+    echec "the program ended badly: $(cat "$travail/sortie-grand")"
+echo "e2e: the window closed mid-load and the program exited at once with status 0"
 echo "e2e: 1 passed, 0 failed"
