@@ -55,17 +55,23 @@ cliquer "$fenetre" $BOUTON_SAUVER_LETTRES
 for _ in $(seq 100); do [ -e "$travail/texte_FqLettres.txt" ] && break; sleep 0.05; done
 cmp "$travail/attendu-lettres" "$travail/texte_FqLettres.txt" || echec "the letter file was not saved after the failure"
 
+# Closes the window as a window manager does, then waits up to the tenths of a second given
+# for the program to end with status 0.
+fermer_et_attendre_la_fin() {
+    local statut=0
+    python3 "$ici/fermer-fenetre.py" "$1"
+    for _ in $(seq "$2"); do
+        kill -0 "$PID_MOTS" 2>/dev/null || break
+        sleep 0.1
+    done
+    kill -0 "$PID_MOTS" 2>/dev/null && echec "the program did not end when its window closed"
+    wait "$PID_MOTS" || statut=$?
+    PID_MOTS=
+    [ "$statut" -eq 0 ] || echec "the program ended with status $statut"
+}
+
 # Closing the window ends the program with status 0.
-python3 "$ici/fermer-fenetre.py" "$fenetre"
-statut=0
-for _ in $(seq 200); do
-    kill -0 "$PID_MOTS" 2>/dev/null || break
-    sleep 0.05
-done
-kill -0 "$PID_MOTS" 2>/dev/null && echec "the program did not end when its window closed"
-wait "$PID_MOTS" || statut=$?
-PID_MOTS=
-[ "$statut" -eq 0 ] || echec "the program ended with status $statut"
+fermer_et_attendre_la_fin "$fenetre" 100
 echo "e2e: the window closed and the program exited with status 0"
 
 # Closing the window while a large text loads, its progress box up: the load stops and the
@@ -81,16 +87,7 @@ for _ in $(seq 100); do
 done
 [ "$(xdotool search --onlyvisible --name '^mots$' 2>/dev/null | wc -l)" -ge 2 ] ||
     echec "no progress box while the large text loads"
-python3 "$ici/fermer-fenetre.py" "$fenetre"
-statut=0
-for _ in $(seq 100); do
-    kill -0 "$PID_MOTS" 2>/dev/null || break
-    sleep 0.05
-done
-kill -0 "$PID_MOTS" 2>/dev/null && echec "the program did not end when its window closed mid-load"
-wait "$PID_MOTS" || statut=$?
-PID_MOTS=
-[ "$statut" -eq 0 ] || echec "the program ended with status $statut after a close mid-load"
+fermer_et_attendre_la_fin "$fenetre" 50
 grep -E "QThread|terminate|Fatal|ASSERT" "$travail/sortie-grand" &&
     echec "the program ended badly: $(cat "$travail/sortie-grand")"
 echo "e2e: the window closed mid-load and the program exited at once with status 0"
