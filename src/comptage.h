@@ -30,8 +30,6 @@ struct PaireComptage {
 // occurrence.
 std::vector<qsizetype> ordreParCompte(const PaireComptage &paire);
 
-class DrapeauAnnulation;
-
 // Counts the words of a text given in one piece or in consecutive pieces: a word cut between two
 // pieces is counted once, whole. Call terminer() after the last piece.
 class CompteurFrequences
@@ -53,7 +51,12 @@ public:
 
     // Once the flag is raised, the counting stops with Annulation at its next batch of words;
     // the counter is then only fit to be destroyed.
-    void setAnnulation(const DrapeauAnnulation *annulation) { m_annulation = annulation; }
+    void setAnnulation(const DrapeauAnnulation *annulation)
+    {
+        m_annulation = annulation;
+        m_mots.setAnnulation(annulation);
+        m_brutes.setAnnulation(annulation);
+    }
 
     // The counts, once terminer() has been called.
     PaireComptage mots() const;

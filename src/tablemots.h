@@ -8,6 +8,8 @@
 #ifndef MOTS_TABLEMOTS_H
 #define MOTS_TABLEMOTS_H
 
+#include "annulation.h"
+
 #include <QtEndian>
 #include <QtGlobal>
 
@@ -210,6 +212,9 @@ public:
     }
 
     qsizetype taille() const { return qsizetype(m_cles.size()); }
+    // Growing or walking a table of millions of keys takes a while: once the flag is raised,
+    // both stop with Annulation, and the table stays as it was.
+    void setAnnulation(const DrapeauAnnulation *annulation) { m_annulation = annulation; }
     // The bytes that the table takes.
     qint64 octets() const
     {
@@ -232,14 +237,22 @@ public:
     template <typename F> void parcourir(F f) const
     {
         std::vector<qint64> comptes(m_cles.size());
-        for (const Case &c : m_cases)
+        Guetteur guetter(m_annulation, 1 << 16);
+        for (const Case &c : m_cases) {
+            guetter();
             if (c.longueur != 0)
                 comptes[c.numero] = c.compte;
+        }
         for (size_t n = 0; n < m_cles.size(); ++n)
             f(m_texte.data() + m_cles[n].debut, m_cles[n].longueur, comptes[n]);
     }
 
-    void vider() { *this = TableMots(); }
+    void vider()
+    {
+        const DrapeauAnnulation *const annulation = m_annulation;
+        *this = TableMots();
+        m_annulation = annulation;
+    }
 
 private:
     struct alignas(32) Case {
@@ -311,7 +324,9 @@ private:
         const auto longue = [this](size_t i) {
             return i < m_cases.size() && m_cases[i].longueur > kUnitesPrefixe;
         };
+        Guetteur guetter(m_annulation, 1 << 16);
         for (size_t i = 0; i < n; ++i) {
+            guetter();
             if (longue(i + 2 * kAvance))
                 tablemots::lireEnAvance(&m_cles[m_cases[i + 2 * kAvance].numero]);
             if (longue(i + kAvance))
@@ -338,6 +353,7 @@ private:
     Cases m_cases;              // open addressing, a power of two in size
     std::vector<Cle> m_cles;    // in the order of first occurrence
     std::vector<Unite> m_texte; // the keys, one after the other
+    const DrapeauAnnulation *m_annulation = nullptr;
 };
 
 #endif
