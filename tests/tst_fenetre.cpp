@@ -548,8 +548,9 @@ void TstFenetre::chargementCourtSansProgression()
     w.show();
     bool vu = false;
     QTimer guet;
-    connect(&guet, &QTimer::timeout, [&vu] {
-        vu = vu || qobject_cast<QProgressDialog *>(QApplication::activeModalWidget());
+    connect(&guet, &QTimer::timeout, [&vu, &w] {
+        for (const QProgressDialog *boite : w.findChildren<QProgressDialog *>())
+            vu = vu || boite->isVisible();
     });
     guet.start(1);
     QVERIFY(w.chargerFichier(
