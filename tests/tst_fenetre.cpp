@@ -236,9 +236,13 @@ void TstFenetre::changementDeLangue()
     QCOMPARE(w.m_sortieLettres, lettres);
     QCOMPARE(w.m_nomFic, nom);
 
+    // Any other change goes to the base class alone: the texts are not set again.
+    w.setWindowTitle(QStringLiteral("x"));
+    enfant<QPushButton>(w, "b_Ouvrir")->setText(QStringLiteral("x"));
     QEvent autre(QEvent::FontChange);
     QApplication::sendEvent(&w, &autre);
-    QCOMPARE(w.windowTitle(), QStringLiteral("mots"));
+    QCOMPARE(w.windowTitle(), QStringLiteral("x"));
+    QCOMPARE(enfant<QPushButton>(w, "b_Ouvrir")->text(), QStringLiteral("x"));
 }
 
 void TstFenetre::chargementParLeDialogue()
