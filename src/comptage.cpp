@@ -1,12 +1,9 @@
 #include "comptage.h"
 
 #include "annulation.h"
+#include "separateurs.h"
 
 #include <QHash>
-
-#if !defined(MOTS_SANS_SIMD) && (defined(__SSE2__) || defined(_M_X64) || defined(_M_AMD64))
-#include <emmintrin.h>
-#endif
 
 #include <algorithm>
 #include <array>
@@ -257,50 +254,6 @@ qsizetype CompteurFrequences::convertirUtf8(QByteArrayView octets, bool dernier)
     return p - debut;
 }
 
-namespace
-{
-
-// A byte that ends a raw piece: an ASCII character that is no word character. A byte at or
-// above 0x80 never does: it belongs to a multi-byte sequence, or to an invalid one.
-bool separeLesPieces(uchar b)
-{
-    return b < 0x80 &&
-           !((b >= '0' && b <= '9') || ((b | 0x20) >= 'a' && (b | 0x20) <= 'z') || b == '_');
-}
-
-// One bit a byte over 32 bytes: set for the bytes that end a raw piece.
-Q_ALWAYS_INLINE quint32 separateursDe(const uchar *p)
-{
-#if !defined(MOTS_SANS_SIMD) && (defined(__SSE2__) || defined(_M_X64) || defined(_M_AMD64))
-    const auto separateurs = [](__m128i x) {
-        const auto entre = [x](char bas, char haut) {
-            return _mm_and_si128(_mm_cmpgt_epi8(x, _mm_set1_epi8(char(bas - 1))),
-                                 _mm_cmpgt_epi8(_mm_set1_epi8(char(haut + 1)), x));
-        };
-        // Signed comparisons: the bytes at or above 0x80 are negative, so neither ASCII nor
-        // digits; OR-ing 0x20 leaves them negative, so they are no letters either.
-        const __m128i ascii = _mm_cmpgt_epi8(x, _mm_set1_epi8(-1));
-        const __m128i chiffre = entre('0', '9');
-        const __m128i y = _mm_or_si128(x, _mm_set1_epi8(0x20));
-        const __m128i lettre = _mm_and_si128(_mm_cmpgt_epi8(y, _mm_set1_epi8('a' - 1)),
-                                             _mm_cmpgt_epi8(_mm_set1_epi8('z' + 1), y));
-        const __m128i souligne = _mm_cmpeq_epi8(x, _mm_set1_epi8('_'));
-        const __m128i mot = _mm_or_si128(_mm_or_si128(chiffre, lettre), souligne);
-        return quint32(_mm_movemask_epi8(_mm_andnot_si128(mot, ascii)));
-    };
-    const __m128i x = _mm_loadu_si128(reinterpret_cast<const __m128i *>(p));
-    const __m128i y = _mm_loadu_si128(reinterpret_cast<const __m128i *>(p + 16));
-    return separateurs(x) | (separateurs(y) << 16);
-#else
-    quint32 m = 0;
-    for (int i = 0; i < 32; ++i)
-        m |= quint32(separeLesPieces(p[i])) << i;
-    return m;
-#endif
-}
-
-} // namespace
-
 qsizetype CompteurFrequences::ajouterUtf8EnMinuscules(QByteArrayView octets, bool dernier)
 {
     if (m_direct)
@@ -325,7 +278,7 @@ qsizetype CompteurFrequences::ajouterUtf8EnMinuscules(QByteArrayView octets, boo
     // A piece left open by the last call goes on to the first separator.
     if (m_enFlux || !m_report.empty()) {
         const char *q = p;
-        while (q < fin && !separeLesPieces(uchar(*q)))
+        while (q < fin && !separateurs::separe(uchar(*q)))
             ++q;
         m_report.insert(m_report.end(), p, q);
         p = q;
@@ -436,13 +389,13 @@ void CompteurFrequences::decouperPieces(const char *debut, const char *fin)
     };
     const char *p = debut;
     for (; fin - p >= 32; p += 32)
-        parcourir(p, separateursDe(reinterpret_cast<const uchar *>(p)), ~0u);
+        parcourir(p, separateurs::masque(reinterpret_cast<const uchar *>(p)), ~0u);
     if (p < fin) {
         uchar reste[32];
         std::memset(reste, ' ', sizeof reste);
         std::memcpy(reste, p, size_t(fin - p));
         const quint32 valides = (quint32(1) << (fin - p)) - 1;
-        parcourir(p, separateursDe(reste), valides);
+        parcourir(p, separateurs::masque(reste), valides);
     }
     m_debutPiece = ouverte;
     m_nombrePieces = size_t(sortie - m_pieces.data());

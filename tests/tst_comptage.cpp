@@ -4,7 +4,9 @@
 
 #include "annulation.h"
 #include "frequences.h"
+#include "separateurs.h"
 
+#include <QRandomGenerator>
 #include <QTest>
 
 #include <algorithm>
@@ -23,6 +25,7 @@ private slots:
     void tableComposee();
     void ordreDesCles();
     void compositionAnnulee();
+    void separateursDesPieces();
 };
 
 static QString lignes(std::initializer_list<const char *> l)
@@ -243,6 +246,55 @@ void TstComptage::compositionAnnulee()
     QCOMPARE(composerTable(QLatin1StringView("M\r\n"), cles, &drapeau).lignes(), 100000);
     drapeau.annuler();
     QVERIFY_THROWS_EXCEPTION(Annulation, composerTable(QLatin1StringView("M\r\n"), cles, &drapeau));
+}
+
+// The bytes that end raw pieces are the ASCII characters that the word rule leaves out; both
+// kernels find them, every byte value at every place of a block, in any surroundings.
+void TstComptage::separateursDesPieces()
+{
+    for (int b = 0; b < 256; ++b)
+        QCOMPARE(separateurs::separe(uchar(b)), b < 128 && !referenceEstMot(QChar(b)));
+
+    // The first block on which a kernel differs from the rule, if any.
+    QString ecart;
+    const auto verifier = [&ecart](const uchar *bloc) {
+        quint32 attendu = 0;
+        for (int i = 0; i < 32; ++i)
+            attendu |= quint32(separateurs::separe(bloc[i])) << i;
+        quint32 portable = separateurs::masquePortable(bloc);
+        quint32 simd = portable;
+#ifdef MOTS_SSE2
+        simd = separateurs::masqueSse2(bloc);
+#endif
+        if (ecart.isEmpty() && (portable != attendu || simd != attendu))
+            ecart = QStringLiteral("%1: expected %2, portable %3, SSE2 %4")
+                        .arg(QString::fromLatin1(
+                            QByteArray(reinterpret_cast<const char *>(bloc), 32).toHex()))
+                        .arg(attendu, 8, 16, QLatin1Char('0'))
+                        .arg(portable, 8, 16, QLatin1Char('0'))
+                        .arg(simd, 8, 16, QLatin1Char('0'));
+    };
+    for (const uchar fond : {uchar('a'), uchar(' '), uchar(0xC3), uchar(0x80)}) {
+        for (int b = 0; b < 256; ++b) {
+            for (int i = 0; i < 32; ++i) {
+                uchar bloc[32];
+                std::fill_n(bloc, 32, fond);
+                bloc[i] = uchar(b);
+                verifier(bloc);
+            }
+        }
+    }
+    QRandomGenerator graine(20261218);
+    for (int n = 0; n < 20000; ++n) {
+        uchar bloc[32];
+        for (uchar &o : bloc)
+            o = uchar(graine.bounded(256));
+        verifier(bloc);
+    }
+    QVERIFY2(ecart.isEmpty(), qPrintable(ecart));
+#ifndef MOTS_SSE2
+    qInfo("no SSE2 here: the portable kernel alone was checked");
+#endif
 }
 
 QTEST_APPLESS_MAIN(TstComptage)
