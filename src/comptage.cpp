@@ -79,6 +79,23 @@ std::vector<qsizetype> ordreParCompte(const PaireComptage &paire)
 constexpr size_t kEtendue = 1 << 15;
 constexpr size_t kJetonsParLot = 4096;
 
+// Margins that let the code read or write past where it stands without looking:
+// - a word's prefix is read in two 8-byte loads from its first unit, so m_lot keeps that many
+//   units after its last word;
+constexpr size_t kMargePrefixeMot = TableMots<char16_t>::kUnitesPrefixe;
+// - a UTF-8 sequence that starts before the end of a stretch may end three bytes past it, and
+//   no byte writes more than one unit: a stretch of n bytes writes at most n + 3 units;
+constexpr size_t kDebordementSequence = 8;
+// - a raw piece's prefix is read as 16 bytes from its first byte; closer than that to the end
+//   of the readable bytes, it is read from a copy.
+constexpr qsizetype kOctetsPrefixePiece = TableMots<char>::kUnitesPrefixe;
+
+static_assert(kMargePrefixeMot * sizeof(char16_t) == sizeof(tablemots::Prefixe),
+              "a word's prefix is read from its first unit on, 16 bytes");
+static_assert(kOctetsPrefixePiece == sizeof(tablemots::Prefixe),
+              "a raw piece's prefix is read from its first byte on, 16 bytes");
+static_assert(kDebordementSequence >= 3, "the three bytes of a sequence past a stretch");
+
 CompteurFrequences::CompteurFrequences()
 {
     m_lot.resize(1024);
@@ -87,9 +104,8 @@ CompteurFrequences::CompteurFrequences()
 
 CompteurFrequences::Ecriture CompteurFrequences::ouvrir(size_t unitesMax)
 {
-    // Eight more units, so that the prefix of any word can be read in two loads.
-    if (m_lot.size() < m_tailleLot + unitesMax + 8)
-        m_lot.resize(std::max(m_tailleLot + unitesMax + 8, 2 * m_lot.size()));
+    if (m_lot.size() < m_tailleLot + unitesMax + kMargePrefixeMot)
+        m_lot.resize(std::max(m_tailleLot + unitesMax + kMargePrefixeMot, 2 * m_lot.size()));
     // No stretch ends more words than it holds units, plus the word left open before it (which
     // a call with no units still ends).
     if (m_jetons.size() < m_nombreJetons + unitesMax + 1)
@@ -187,10 +203,8 @@ qsizetype CompteurFrequences::convertirUtf8(QByteArrayView octets, bool dernier)
     const auto suite = [](uchar b) { return (b & 0xC0) == 0x80; };
     const uchar *p = debut;
     while (p < fin) {
-        // A sequence that starts before the end of the stretch may run past it by three bytes;
-        // no byte gives more than one unit, nor a sequence more than three.
         const uchar *const finEtendue = p + std::min<qsizetype>(fin - p, kEtendue);
-        Ecriture e = ouvrir(size_t(finEtendue - p) + 8);
+        Ecriture e = ouvrir(size_t(finEtendue - p) + kDebordementSequence);
         while (p < finEtendue) {
             const uchar b = *p;
             if (b < 0x80) {
@@ -409,11 +423,11 @@ void CompteurFrequences::compterPieces()
     Piece *const pieces = m_pieces.data();
     for (size_t j = 0; j < n; ++j) {
         Piece &piece = pieces[j];
-        // 16 bytes are read for the prefix; near the end of the bytes, from a copy.
-        char copie[16] = {};
+        char copie[kOctetsPrefixePiece] = {};
         const char *octets = piece.debut;
-        if (Q_UNLIKELY(m_finLisible - piece.debut < 16)) {
-            std::memcpy(copie, piece.debut, size_t(std::min<qsizetype>(piece.longueur, 16)));
+        if (Q_UNLIKELY(m_finLisible - piece.debut < kOctetsPrefixePiece)) {
+            std::memcpy(copie, piece.debut,
+                        size_t(std::min<qsizetype>(piece.longueur, kOctetsPrefixePiece)));
             octets = copie;
         }
         piece.prefixe = TableMots<char>::lirePrefixe(octets, piece.longueur);
@@ -427,9 +441,9 @@ void CompteurFrequences::compterPieces()
         if (lireEnAvance) {
             if (j + kAvance < n)
                 m_brutes.lireEnAvance(pieces[j + kAvance].empreinte);
-            if (j + kAvance / 2 < n && pieces[j + kAvance / 2].longueur > 16)
+            if (j + kAvance / 2 < n && pieces[j + kAvance / 2].longueur > kOctetsPrefixePiece)
                 m_brutes.lireCleEnAvance(pieces[j + kAvance / 2].empreinte);
-            if (j + kAvance / 4 < n && pieces[j + kAvance / 4].longueur > 16)
+            if (j + kAvance / 4 < n && pieces[j + kAvance / 4].longueur > kOctetsPrefixePiece)
                 m_brutes.lireTexteEnAvance(pieces[j + kAvance / 4].empreinte);
         }
         const Piece &piece = pieces[j];
