@@ -1,4 +1,4 @@
-#include "comptage.h"
+#include "moteurcomptage.h"
 
 #include "annulation.h"
 #include "separateurs.h"
@@ -32,7 +32,7 @@ bool classerUnite(char16_t unite)
 // Per-unit lookup tables: QString::toLower() maps each code point on its own, with no context,
 // so a table over the 65536 units reproduces it exactly for the basic plane. Surrogates are
 // never word characters and their case never turns them into one, so they need no mapping.
-struct CompteurFrequences::Tables {
+struct MoteurComptage::Tables {
     char16_t asciiMot[128];       // the unit when it is a word character, else 0
     char16_t asciiMinuscule[128]; // its lower-case form when that is a word character, else 0
     char16_t minuscule[0x10000];  // lower-case form of a unit that maps to a single unit
@@ -64,7 +64,7 @@ struct CompteurFrequences::Tables {
     }
 };
 
-const CompteurFrequences::Tables &CompteurFrequences::tables()
+const MoteurComptage::Tables &MoteurComptage::tables()
 {
     static const std::unique_ptr<const Tables> t = std::make_unique<const Tables>();
     return *t;
@@ -96,13 +96,7 @@ static_assert(kOctetsPrefixePiece == sizeof(tablemots::Prefixe),
               "a raw piece's prefix is read from its first byte on, 16 bytes");
 static_assert(kDebordementSequence >= 3, "the three bytes of a sequence past a stretch");
 
-CompteurFrequences::CompteurFrequences()
-{
-    m_lot.resize(1024);
-    m_jetons.resize(256);
-}
-
-CompteurFrequences::Ecriture CompteurFrequences::ouvrir(size_t unitesMax)
+MoteurComptage::Ecriture MoteurComptage::ouvrir(size_t unitesMax)
 {
     if (m_lot.size() < m_tailleLot + unitesMax + kMargePrefixeMot)
         m_lot.resize(std::max(m_tailleLot + unitesMax + kMargePrefixeMot, 2 * m_lot.size()));
@@ -111,34 +105,37 @@ CompteurFrequences::Ecriture CompteurFrequences::ouvrir(size_t unitesMax)
     if (m_jetons.size() < m_nombreJetons + unitesMax + 1)
         m_jetons.resize(std::max(m_nombreJetons + unitesMax + 1, 2 * m_jetons.size()));
     char16_t *base = m_lot.data();
-    return Ecriture{base, base + m_tailleLot, base + m_debutMot, m_jetons.data() + m_nombreJetons};
+    return Ecriture{base, base + m_tailleLot, base + m_debutMot, m_jetons.data() + m_nombreJetons,
+                    m_poids};
 }
 
-void CompteurFrequences::fermer(const Ecriture &e)
+void MoteurComptage::fermer(const Ecriture &e)
 {
     m_tailleLot = size_t(e.fin - e.base);
     m_debutMot = size_t(e.debutMot - e.base);
     m_nombreJetons = size_t(e.jeton - m_jetons.data());
-    if (m_compterSiPlein && m_nombreJetons >= kJetonsParLot)
+    if (m_nombreJetons >= kJetonsParLot)
         compterLot();
 }
 
-Q_ALWAYS_INLINE void CompteurFrequences::separer(Ecriture &e)
+Q_ALWAYS_INLINE void MoteurComptage::separer(Ecriture &e)
 {
     if (e.fin == e.debutMot)
         return;
-    (e.jeton++)->fin = size_t(e.fin - e.base);
+    e.jeton->fin = size_t(e.fin - e.base);
+    e.jeton->poids = e.poids;
+    ++e.jeton;
     e.debutMot = e.fin;
 }
 
-void CompteurFrequences::finirMot()
+void MoteurComptage::finirMot()
 {
     Ecriture e = ouvrir(0);
     separer(e);
     fermer(e);
 }
 
-void CompteurFrequences::ajouter(QStringView texte)
+void MoteurComptage::ajouter(QStringView texte)
 {
     finirUtf8();
     const Tables &t = tables();
@@ -156,8 +153,8 @@ void CompteurFrequences::ajouter(QStringView texte)
     }
 }
 
-Q_ALWAYS_INLINE void CompteurFrequences::ajouterUniteEnMinuscule(const Tables &t, Ecriture &e,
-                                                                 char16_t u)
+Q_ALWAYS_INLINE void MoteurComptage::ajouterUniteEnMinuscule(const Tables &t, Ecriture &e,
+                                                             char16_t u)
 {
     if (u < 128) {
         if (const char16_t bas = t.asciiMinuscule[u])
@@ -181,7 +178,7 @@ Q_ALWAYS_INLINE void CompteurFrequences::ajouterUniteEnMinuscule(const Tables &t
     }
 }
 
-void CompteurFrequences::ajouterEnMinuscules(QStringView texte)
+void MoteurComptage::ajouterEnMinuscules(QStringView texte)
 {
     finirUtf8();
     const Tables &t = tables();
@@ -195,7 +192,7 @@ void CompteurFrequences::ajouterEnMinuscules(QStringView texte)
     }
 }
 
-qsizetype CompteurFrequences::convertirUtf8(QByteArrayView octets, bool dernier)
+qsizetype MoteurComptage::convertirUtf8(QByteArrayView octets, bool dernier)
 {
     const Tables &t = tables();
     const auto *const debut = reinterpret_cast<const uchar *>(octets.data());
@@ -268,36 +265,54 @@ qsizetype CompteurFrequences::convertirUtf8(QByteArrayView octets, bool dernier)
     return p - debut;
 }
 
-qsizetype CompteurFrequences::ajouterUtf8EnMinuscules(QByteArrayView octets, bool dernier)
+// When counting raw pieces first stops paying, the rest of the text goes straight to the words:
+// - when most pieces are new (a word list, say): once kPiecesJugees pieces have been counted
+//   since the last versement, if more than one in kPartNouvelles is distinct;
+constexpr qint64 kPiecesJugees = 1 << 18;
+constexpr qint64 kPartNouvelles = 4;
+// - when pieces are often too long to count raw (a text spaced with no-break spaces, say): once
+//   kCouleesJugees of them have gone to the words, if they are more than one piece in
+//   kPartCoulees.
+constexpr qint64 kCouleesJugees = 1024;
+constexpr qint64 kPartCoulees = 64;
+// A piece longer than this goes to the words as it is read, not through the pieces, so that a
+// text with few ASCII separators needs no more memory than its words.
+constexpr qsizetype kPieceLongue = 64;
+// Bytes are cut in stretches short enough for their pieces to be counted while they are in the
+// cache.
+constexpr qsizetype kEtenduePieces = 1 << 14;
+
+bool MoteurComptage::piecesSansProfit() const
 {
-    if (m_direct)
-        return convertirUtf8(octets, dernier);
-    // A text whose pieces are mostly new (a word list, say), or that often has pieces too long
-    // to count (a text spaced with no-break spaces, say), gains nothing from counting them
-    // first: the rest of it goes straight to the words.
-    const bool piecesNouvelles =
-        m_piecesDepuisVersement >= (1 << 18) && m_brutes.taille() * 4 > m_piecesDepuisVersement;
-    const bool piecesLongues = m_coulees >= 1024 && m_coulees * 64 > m_piecesLues;
-    if ((piecesNouvelles || piecesLongues) && m_report.empty() && !m_enFlux) {
+    const bool nouvelles = m_piecesDepuisVersement >= kPiecesJugees &&
+                           m_brutes.taille() * kPartNouvelles > m_piecesDepuisVersement;
+    const bool longues = m_coulees >= kCouleesJugees && m_coulees * kPartCoulees > m_piecesLues;
+    return nouvelles || longues;
+}
+
+qsizetype MoteurComptage::ajouterUtf8EnMinuscules(QByteArrayView octets, bool dernier)
+{
+    if (m_voie == Voie::Pieces && m_report.empty() && piecesSansProfit()) {
         verserPieces();
-        m_direct = true;
-        return convertirUtf8(octets, dernier);
+        m_voie = Voie::Directe;
     }
+    if (m_voie == Voie::Directe)
+        return convertirUtf8(octets, dernier);
+
     const char *p = octets.data();
     const char *const fin = p + octets.size();
-    m_finLisible = fin;
     // A word left open by text given as UTF-16 goes on in these bytes.
-    if (m_tailleLot > m_debutMot)
-        m_enFlux = true;
+    if (m_voie == Voie::Pieces && m_tailleLot > m_debutMot)
+        m_voie = Voie::Coulee;
     // A piece left open by the last call goes on to the first separator.
-    if (m_enFlux || !m_report.empty()) {
+    if (m_voie == Voie::Coulee || !m_report.empty()) {
         const char *q = p;
         while (q < fin && !separateurs::separe(uchar(*q)))
             ++q;
         m_report.insert(m_report.end(), p, q);
         p = q;
         const bool finie = q < fin || dernier;
-        if (m_enFlux || qsizetype(m_report.size()) > kPieceLongue) {
+        if (m_voie == Voie::Coulee || qsizetype(m_report.size()) > kPieceLongue) {
             couler(finie);
         } else if (finie) {
             compterPieceSeule(m_report.data(), qsizetype(m_report.size()));
@@ -306,13 +321,17 @@ qsizetype CompteurFrequences::ajouterUtf8EnMinuscules(QByteArrayView octets, boo
         if (!finie)
             return octets.size();
     }
-    // Stretches short enough for their pieces to be counted while they are in the cache.
-    constexpr qsizetype kEtenduePieces = 1 << 14;
     while (p < fin) {
         const char *const finEtendue = p + std::min<qsizetype>(fin - p, kEtenduePieces);
-        decouperPieces(p, finEtendue);
-        p = finEtendue;
-        compterPieces();
+        const PieceLongue longue = decouperPieces(p, finEtendue);
+        compterPieces(fin);
+        if (longue.debut) {
+            m_report.assign(longue.debut, longue.fin);
+            couler(true);
+            p = longue.fin;
+        } else {
+            p = finEtendue;
+        }
     }
     if (m_debutPiece) {
         const qsizetype longueur = fin - m_debutPiece;
@@ -329,14 +348,14 @@ qsizetype CompteurFrequences::ajouterUtf8EnMinuscules(QByteArrayView octets, boo
     return octets.size();
 }
 
-void CompteurFrequences::couler(bool finie)
+void MoteurComptage::couler(bool finie)
 {
     // The pieces counted so far go to the words first, so that the order of first occurrence
-    // holds; then the bytes of m_report go straight to the words, the open one left open.
-    if (!m_enFlux) {
-        compterPieces();
+    // holds; the caller has counted those it had read.
+    Q_ASSERT(m_nombrePieces == 0);
+    if (m_voie == Voie::Pieces) {
         verserPieces();
-        m_enFlux = true;
+        m_voie = Voie::Coulee;
         ++m_coulees;
     }
     const qsizetype utilises =
@@ -344,21 +363,21 @@ void CompteurFrequences::couler(bool finie)
     m_report.erase(m_report.begin(), m_report.begin() + utilises);
     if (finie) {
         finirMot();
-        m_enFlux = false;
+        m_voie = Voie::Pieces;
     }
 }
 
-void CompteurFrequences::finirUtf8()
+void MoteurComptage::finirUtf8()
 {
     // Text given as UTF-16 after UTF-8 goes on from where the bytes stopped.
-    compterPieces();
     verserPieces();
     convertirUtf8(QByteArrayView(m_report.data(), qsizetype(m_report.size())), true);
     m_report.clear();
-    m_enFlux = false;
+    if (m_voie == Voie::Coulee)
+        m_voie = Voie::Pieces;
 }
 
-void CompteurFrequences::decouperPieces(const char *debut, const char *fin)
+MoteurComptage::PieceLongue MoteurComptage::decouperPieces(const char *debut, const char *fin)
 {
     // The bytes are read 32 at a time, as a mask of separators; a piece starts at a byte that is
     // no separator after one that is, and ends at a separator after a byte that is none. The
@@ -369,7 +388,9 @@ void CompteurFrequences::decouperPieces(const char *debut, const char *fin)
         m_pieces.resize(place);
     Piece *sortie = m_pieces.data() + m_nombrePieces;
     const char *ouverte = m_debutPiece;
+    PieceLongue longue;
     quint32 precedentSep = ouverte ? 0 : 1; // the byte before the block is a separator
+    // Returns false at a piece too long to count raw.
     const auto parcourir = [&](const char *bloc, quint32 seps, quint32 valides) {
         const quint32 avant = (seps << 1) | precedentSep; // the byte before each is a separator
         quint32 debuts = ~seps & avant & valides;
@@ -379,32 +400,28 @@ void CompteurFrequences::decouperPieces(const char *debut, const char *fin)
         for (;;) {
             if (!ouverte) {
                 if (debuts == 0)
-                    break;
+                    return true;
                 ouverte = bloc + qCountTrailingZeroBits(debuts);
                 debuts &= debuts - 1;
             }
             if (fins == 0)
-                break;
+                return true;
             const char *const finPiece = bloc + qCountTrailingZeroBits(fins);
             fins &= fins - 1;
-            const qsizetype longueur = finPiece - ouverte;
-            if (Q_UNLIKELY(longueur > kPieceLongue)) {
-                m_nombrePieces = size_t(sortie - m_pieces.data());
-                m_report.assign(ouverte, finPiece);
-                couler(true);
-                sortie = m_pieces.data() + m_nombrePieces;
-            } else {
-                sortie->debut = ouverte;
-                sortie->longueur = longueur;
-                ++sortie;
+            if (Q_UNLIKELY(finPiece - ouverte > kPieceLongue)) {
+                longue = PieceLongue{ouverte, finPiece};
+                ouverte = nullptr;
+                return false;
             }
+            *sortie++ = Piece{ouverte, finPiece - ouverte, 0, {}};
             ouverte = nullptr;
         }
     };
     const char *p = debut;
-    for (; fin - p >= 32; p += 32)
-        parcourir(p, separateurs::masque(reinterpret_cast<const uchar *>(p)), ~0u);
-    if (p < fin) {
+    bool suite = true;
+    for (; suite && fin - p >= 32; p += 32)
+        suite = parcourir(p, separateurs::masque(reinterpret_cast<const uchar *>(p)), ~0u);
+    if (suite && p < fin) {
         uchar reste[32];
         std::memset(reste, ' ', sizeof reste);
         std::memcpy(reste, p, size_t(fin - p));
@@ -413,9 +430,10 @@ void CompteurFrequences::decouperPieces(const char *debut, const char *fin)
     }
     m_debutPiece = ouverte;
     m_nombrePieces = size_t(sortie - m_pieces.data());
+    return longue;
 }
 
-void CompteurFrequences::compterPieces()
+void MoteurComptage::compterPieces(const char *finLisible)
 {
     // Hashes first; then each piece's slot is read a few pieces ahead of use, so that the
     // memory fetches overlap instead of following one another.
@@ -425,7 +443,7 @@ void CompteurFrequences::compterPieces()
         Piece &piece = pieces[j];
         char copie[kOctetsPrefixePiece] = {};
         const char *octets = piece.debut;
-        if (Q_UNLIKELY(m_finLisible - piece.debut < kOctetsPrefixePiece)) {
+        if (Q_UNLIKELY(finLisible - piece.debut < kOctetsPrefixePiece)) {
             std::memcpy(copie, piece.debut,
                         size_t(std::min<qsizetype>(piece.longueur, kOctetsPrefixePiece)));
             octets = copie;
@@ -452,43 +470,32 @@ void CompteurFrequences::compterPieces()
     m_nombrePieces = 0;
 }
 
-void CompteurFrequences::compterPieceSeule(const char *debut, qsizetype longueur)
+void MoteurComptage::compterPieceSeule(const char *debut, qsizetype longueur)
 {
-    const char *const finLisible = m_finLisible;
-    m_finLisible = debut + longueur;
     if (m_pieces.size() <= m_nombrePieces)
         m_pieces.resize(m_nombrePieces + 1);
     m_pieces[m_nombrePieces++] = Piece{debut, longueur, 0, {}};
-    compterPieces();
-    m_finLisible = finLisible;
+    compterPieces(debut + longueur);
 }
 
-void CompteurFrequences::verserPieces()
+void MoteurComptage::verserPieces()
 {
     // Each distinct piece, in the order of first occurrence, is cut into words that count as
-    // often as the piece. The words read before them are counted first, once each.
+    // often as the piece; the words read before them stay before them in the batch.
     if (m_brutes.taille() == 0)
         return;
-    compterLot();
     m_mots.reserver(m_brutes.taille());
-    m_compterSiPlein = false;
-    std::vector<qint64> poids;
     m_brutes.parcourir([&](const char *piece, qsizetype longueur, qint64 compte) {
+        m_poids = compte;
         convertirUtf8(QByteArrayView(piece, longueur), true);
         finirMot();
-        poids.resize(m_nombreJetons, compte);
-        if (m_nombreJetons >= kJetonsParLot) {
-            compterLot(poids.data());
-            poids.clear();
-        }
     });
-    compterLot(poids.data());
-    m_compterSiPlein = true;
+    m_poids = 1;
     m_brutes.vider();
     m_piecesDepuisVersement = 0;
 }
 
-void CompteurFrequences::terminer()
+void MoteurComptage::terminer()
 {
     ajouterUtf8EnMinuscules({}, true);
     verserPieces();
@@ -496,7 +503,7 @@ void CompteurFrequences::terminer()
     compterLot();
 }
 
-void CompteurFrequences::compterLot(const qint64 *poids)
+void MoteurComptage::compterLot()
 {
     if (m_annulation)
         m_annulation->verifier();
@@ -509,7 +516,7 @@ void CompteurFrequences::compterLot(const qint64 *poids)
         const auto longueur = qsizetype(jeton.fin - debut);
         jeton.prefixe = TableMots<char16_t>::lirePrefixe(lot + debut, longueur);
         jeton.empreinte = TableMots<char16_t>::empreinte(jeton.prefixe, lot + debut, longueur);
-        m_caracteresMots += poids ? longueur * poids[j] : longueur;
+        m_caracteresMots += longueur * jeton.poids;
         debut = jeton.fin;
     }
 
@@ -520,7 +527,7 @@ void CompteurFrequences::compterLot(const qint64 *poids)
         if (lireEnAvance && j + kAvance < n)
             m_mots.lireEnAvance(jetons[j + kAvance].empreinte);
         m_mots.compter(jetons[j].prefixe, jetons[j].empreinte, lot + debut,
-                       qsizetype(jetons[j].fin - debut), poids ? poids[j] : 1);
+                       qsizetype(jetons[j].fin - debut), jetons[j].poids);
         debut = jetons[j].fin;
     }
     m_nombreJetons = 0;
@@ -531,7 +538,7 @@ void CompteurFrequences::compterLot(const qint64 *poids)
     m_debutMot = 0;
 }
 
-PaireComptage CompteurFrequences::mots() const
+PaireComptage MoteurComptage::mots() const
 {
     PaireComptage resultat;
     resultat.cles.reserve(m_mots.taille());
@@ -543,7 +550,7 @@ PaireComptage CompteurFrequences::mots() const
     return resultat;
 }
 
-TableFrequences CompteurFrequences::tableMots() const
+TableFrequences MoteurComptage::tableMots() const
 {
     // The keys are read where the table of words keeps them.
     std::vector<CleComptee> cles;
@@ -556,7 +563,7 @@ TableFrequences CompteurFrequences::tableMots() const
     return composerTable(QLatin1StringView("Mots\tFrequence\r\n"), cles, m_annulation);
 }
 
-TableFrequences CompteurFrequences::tableLettres() const
+TableFrequences MoteurComptage::tableLettres() const
 {
     const PaireComptage paire = lettres();
     std::vector<CleComptee> cles;
@@ -566,7 +573,7 @@ TableFrequences CompteurFrequences::tableLettres() const
     return composerTable(QLatin1StringView("Lettres\tFrequence\r\n"), cles, m_annulation);
 }
 
-PaireComptage CompteurFrequences::lettres() const
+PaireComptage MoteurComptage::lettres() const
 {
     // The first occurrence of a letter lies in the first occurrence of some word, so walking the
     // distinct words in their order gives the letters in the order of the text. The place of
@@ -593,4 +600,76 @@ PaireComptage CompteurFrequences::lettres() const
         }
     });
     return resultat;
+}
+
+void MoteurComptage::setAnnulation(const DrapeauAnnulation *annulation)
+{
+    m_annulation = annulation;
+    m_mots.setAnnulation(annulation);
+    m_brutes.setAnnulation(annulation);
+}
+
+CompteurFrequences::CompteurFrequences() : d(std::make_unique<MoteurComptage>()) {}
+CompteurFrequences::~CompteurFrequences() = default;
+CompteurFrequences::CompteurFrequences(CompteurFrequences &&) noexcept = default;
+CompteurFrequences &CompteurFrequences::operator=(CompteurFrequences &&) noexcept = default;
+
+void CompteurFrequences::ajouter(QStringView texte)
+{
+    d->ajouter(texte);
+}
+
+void CompteurFrequences::ajouterEnMinuscules(QStringView texte)
+{
+    d->ajouterEnMinuscules(texte);
+}
+
+qsizetype CompteurFrequences::ajouterUtf8EnMinuscules(QByteArrayView octets, bool dernier)
+{
+    return d->ajouterUtf8EnMinuscules(octets, dernier);
+}
+
+void CompteurFrequences::terminer()
+{
+    d->terminer();
+}
+
+void CompteurFrequences::setAnnulation(const DrapeauAnnulation *annulation)
+{
+    d->setAnnulation(annulation);
+}
+
+PaireComptage CompteurFrequences::mots() const
+{
+    return d->mots();
+}
+
+PaireComptage CompteurFrequences::lettres() const
+{
+    return d->lettres();
+}
+
+TableFrequences CompteurFrequences::tableMots() const
+{
+    return d->tableMots();
+}
+
+TableFrequences CompteurFrequences::tableLettres() const
+{
+    return d->tableLettres();
+}
+
+qsizetype CompteurFrequences::clesDistinctes() const
+{
+    return d->clesDistinctes();
+}
+
+qint64 CompteurFrequences::octetsOccupes() const
+{
+    return d->octetsOccupes();
+}
+
+qint64 CompteurFrequences::nombreCaracteresMots() const
+{
+    return d->nombreCaracteresMots();
 }

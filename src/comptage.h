@@ -13,10 +13,12 @@
 #include <QStringView>
 
 #include "frequences.h"
-#include "tablemots.h"
 
-#include <cstdint>
+#include <memory>
 #include <vector>
+
+class DrapeauAnnulation;
+class MoteurComptage;
 
 // Keys with their counts, in the order of their first occurrence in the text.
 struct PaireComptage {
@@ -36,6 +38,9 @@ class CompteurFrequences
 {
 public:
     CompteurFrequences();
+    ~CompteurFrequences();
+    CompteurFrequences(CompteurFrequences &&) noexcept;
+    CompteurFrequences &operator=(CompteurFrequences &&) noexcept;
 
     // Counts a text that is already in lower case.
     void ajouter(QStringView texte);
@@ -51,12 +56,7 @@ public:
 
     // Once the flag is raised, the counting stops with Annulation at its next batch of words;
     // the counter is then only fit to be destroyed.
-    void setAnnulation(const DrapeauAnnulation *annulation)
-    {
-        m_annulation = annulation;
-        m_mots.setAnnulation(annulation);
-        m_brutes.setAnnulation(annulation);
-    }
+    void setAnnulation(const DrapeauAnnulation *annulation);
 
     // The counts, once terminer() has been called.
     PaireComptage mots() const;
@@ -67,84 +67,15 @@ public:
 
     // Distinct keys held so far (words, and raw pieces not yet cut into words), and the bytes
     // that the counter's tables take.
-    qsizetype clesDistinctes() const { return m_mots.taille() + m_brutes.taille(); }
-    qint64 octetsOccupes() const { return m_mots.octets() + m_brutes.octets(); }
+    qsizetype clesDistinctes() const;
+    qint64 octetsOccupes() const;
 
     // Number of word characters counted so far.
-    qint64 nombreCaracteresMots() const { return m_caracteresMots; }
+    qint64 nombreCaracteresMots() const;
 
 private:
-    using Prefixe = tablemots::Prefixe;
-    // A word read but not yet counted: where its units end in m_lot, then its hash. The words
-    // lie one after the other in m_lot, so each starts where the one before ends.
-    struct Jeton {
-        size_t fin;
-        quint64 empreinte;
-        Prefixe prefixe;
-    };
-    // A raw piece of UTF-8 text read but not yet counted.
-    struct Piece {
-        const char *debut;
-        qsizetype longueur;
-        quint64 empreinte;
-        Prefixe prefixe;
-    };
-
-    struct Tables;
-    static const Tables &tables();
-
-    // Where the scan writes: kept in locals while a stretch of text is scanned.
-    struct Ecriture {
-        char16_t *base;     // m_lot's units
-        char16_t *fin;      // end of the units in use
-        char16_t *debutMot; // start of the open word
-        Jeton *jeton;       // where the next word read goes
-    };
-    Ecriture ouvrir(size_t unitesMax);
-    void fermer(const Ecriture &e);
-    static void ajouterCaractere(Ecriture &e, char16_t unite) { *e.fin++ = unite; }
-    inline void separer(Ecriture &e);
-    void finirMot(); // ends the open word, if any
-    void ajouterUniteEnMinuscule(const Tables &t, Ecriture &e, char16_t unite);
-    // Decodes, folds and cuts UTF-8 into words one character at a time; returns the bytes used.
-    qsizetype convertirUtf8(QByteArrayView octets, bool dernier);
-    // Counts the words in m_lot, each once or as often as `poids` says.
-    void compterLot(const qint64 *poids = nullptr);
-
-    // UTF-8 text is first cut at its ASCII separators only, and these raw pieces are counted as
-    // they are; each distinct piece is decoded, folded and cut into words once, at the end.
-    void decouperPieces(const char *debut, const char *fin);
-    void compterPieces();
-    void compterPieceSeule(const char *debut, qsizetype longueur);
-    void verserPieces();
-    // A piece longer than this goes to the words as it is read, not through the pieces, so
-    // that a text with few ASCII separators needs no more memory than its words.
-    static constexpr qsizetype kPieceLongue = 64;
-    void couler(bool finie);
-    void finirUtf8();
-
-    // Words are counted in batches, so that the hash table can be read ahead of use.
-    std::vector<char16_t> m_lot; // the words read but not counted yet, the open word last
-    size_t m_tailleLot = 0;      // units in use in m_lot
-    size_t m_debutMot = 0;       // where the open word starts in m_lot
-    std::vector<Jeton> m_jetons; // the first m_nombreJetons are in use
-    size_t m_nombreJetons = 0;
-    bool m_compterSiPlein = true; // a full batch is counted at once
-    qint64 m_caracteresMots = 0;
-    TableMots<char16_t> m_mots;
-    const DrapeauAnnulation *m_annulation = nullptr;
-
-    std::vector<Piece> m_pieces; // the first m_nombrePieces are read but not counted yet
-    size_t m_nombrePieces = 0;
-    std::vector<char> m_report;         // a piece left open by the end of the last bytes
-    bool m_enFlux = false;              // the open piece goes straight to the words
-    const char *m_debutPiece = nullptr; // the open piece, while bytes are cut
-    const char *m_finLisible = nullptr; // the end of the bytes that the pieces lie in
-    TableMots<char> m_brutes;
-    qint64 m_piecesLues = 0;            // pieces counted
-    qint64 m_piecesDepuisVersement = 0; // pieces counted in m_brutes
-    qint64 m_coulees = 0;               // pieces too long to count
-    bool m_direct = false;              // the bytes go straight to the words
+    // How the counting goes is the engine's, in the core alone.
+    std::unique_ptr<MoteurComptage> d;
 };
 
 #endif
