@@ -18,12 +18,46 @@
 #include <sys/stat.h>
 #include <unistd.h>
 #endif
+#ifdef Q_OS_LINUX
+#include <linux/magic.h>
+#include <sys/vfs.h>
+#endif
 
 namespace
 {
 
 // Between two looks at the memory left, in bytes read.
 constexpr qint64 kControleMemoire = qint64(32) << 20;
+
+// Whether the file lies on one of the kernel's own file systems, whose files tell a size (0, or
+// a page) that is not that of what they hold: those are read to their end.
+bool fichierDuNoyau(int fd)
+{
+#ifdef Q_OS_LINUX
+    struct statfs fs {
+    };
+    if (fstatfs(fd, &fs) != 0)
+        return false;
+    switch (static_cast<unsigned long>(fs.f_type)) {
+    case PROC_SUPER_MAGIC:
+    case SYSFS_MAGIC:
+    case DEBUGFS_MAGIC:
+    case TRACEFS_MAGIC:
+    case SECURITYFS_MAGIC:
+    case CGROUP_SUPER_MAGIC:
+    case CGROUP2_SUPER_MAGIC:
+    case EFIVARFS_MAGIC:
+    case PSTOREFS_MAGIC:
+    case BPF_FS_MAGIC:
+        return true;
+    default:
+        return false;
+    }
+#else
+    Q_UNUSED(fd);
+    return false;
+#endif
+}
 
 // Gives the memory that this thread freed back to the system: the window's thread, which fills
 // the tables next, allocates from other pools than this one.
@@ -81,7 +115,7 @@ AnalyseFichier::Issue AnalyseFichier::ouvrir(QFile &fic)
         ::close(fd);
         return Issue::OuvertureImpossible;
     }
-    m_taille.store(qint64(etat.st_size), std::memory_order_relaxed);
+    m_taille.store(fichierDuNoyau(fd) ? 0 : qint64(etat.st_size), std::memory_order_relaxed);
 #else
     const QFileInfo info(m_chemin);
     if (!info.exists())
@@ -111,7 +145,7 @@ AnalyseFichier::Issue AnalyseFichier::compter(QFile &fic)
         }
         return !memoireEpuisee && !m_annulation.estAnnule();
     };
-    // A file that tells no size (the system's own files) is read to its end.
+    // A file that tells no size to hold to (an empty one, the kernel's own) is read to its end.
     const qint64 taille = this->taille();
     const ChargeurTexte::Issue lu =
         ChargeurTexte(m_tailleBloc).charger(fic, compteur, suivre, taille > 0 ? taille : -1);

@@ -26,9 +26,9 @@ public:
         MemoireInsuffisante, // the counts, or the tables that show them, do not fit in memory
     };
 
-    // What showing one row of a table takes, about: its two cells, the table's own bookkeeping
-    // and the row's line in the saved text.
-    static constexpr qint64 kOctetsParLigne = 300;
+    // What showing one row of a table takes, with a margin: its two cells, the table's own
+    // bookkeeping and the row's line in the saved text (about 300 bytes, measured).
+    static constexpr qint64 kOctetsParLigne = 400;
 
     explicit AnalyseFichier(QString chemin,
                             qint64 tailleBloc = ChargeurTexte::kTailleBlocParDefaut);
@@ -39,8 +39,8 @@ public:
     // From any thread, while the work runs.
     void annuler() { m_annulation.annuler(); }
     qint64 octetsLus() const { return m_octetsLus.load(std::memory_order_relaxed); }
-    // The size of the file once it is open; 0 for a file that tells none (the system's own
-    // files), -1 before.
+    // The size of the file once it is open; 0 for a file that tells none, or none that can be
+    // trusted (the kernel's own files), -1 before.
     qint64 taille() const { return m_taille.load(std::memory_order_relaxed); }
 
     // EnCours until executer() has returned; what it came to then.

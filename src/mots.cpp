@@ -5,6 +5,7 @@
 #include "comptage.h"
 #include "itemcle.h"
 #include "itemcompte.h"
+#include "memoire.h"
 
 #include <QEventLoop>
 #include <QFile>
@@ -12,6 +13,7 @@
 #include <QGuiApplication>
 #include <QHeaderView>
 #include <QMessageBox>
+#include <QPointer>
 #include <QProgressDialog>
 #include <QSaveFile>
 #include <QScopeGuard>
@@ -67,6 +69,40 @@ void remplirTable(QTableWidget *table, const QStringList &entetes,
     table->viewport()->update();
 }
 
+// How long a cancelled analysis is waited for before it is left to end on its own: a read can
+// block in the system (a network share that stopped answering), and nothing can cut it short.
+constexpr int kAttenteApresAnnulation = 2000;
+
+// Runs the analysis on a thread of its own until it ends, while the window's events go on: the
+// wait ends with the thread, or when the program quits (the window closed), or a moment after
+// Annuler. A cancelled analysis that has not ended within kAttenteApresAnnulation is left to end
+// on its own, holding what it needs; its issue then stays EnCours.
+void suivreAnalyse(const std::shared_ptr<AnalyseFichier> &analyse, QProgressDialog *progression)
+{
+    auto *fil = QThread::create([analyse] { analyse->executer(); });
+    QEventLoop boucle;
+    QObject::connect(fil, &QThread::finished, &boucle, &QEventLoop::quit);
+    QObject::connect(progression, &QProgressDialog::canceled, &boucle, [&analyse, &boucle] {
+        analyse->annuler();
+        QTimer::singleShot(kAttenteApresAnnulation, &boucle, &QEventLoop::quit);
+    });
+    fil->start();
+    if (!fil->isRunning() && !fil->isFinished()) {
+        // No thread could be made: the work is done here, the window waiting.
+        delete fil;
+        analyse->executer();
+        return;
+    }
+    boucle.exec();
+    if (!fil->isFinished())
+        analyse->annuler();
+    if (fil->wait(QDeadlineTimer(kAttenteApresAnnulation))) {
+        delete fil;
+        return;
+    }
+    QObject::connect(fil, &QThread::finished, fil, &QObject::deleteLater);
+}
+
 } // namespace
 
 mots::mots(QWidget *parent)
@@ -77,6 +113,10 @@ mots::mots(QWidget *parent)
 
 mots::~mots()
 {
+    // The cells point into the tables' texts, which go with the window's members: the cells go
+    // first.
+    for (QTableWidget *table : {ui->tw_frq, ui->tw_frqL})
+        table->setRowCount(0);
     delete ui;
 }
 
@@ -91,13 +131,13 @@ void mots::calculeFq(QString texte)
 void mots::afficherFrequences(TableFrequences motsComptes, TableFrequences lettres)
 {
     QGuiApplication::setOverrideCursor(Qt::WaitCursor);
+    const auto curseur = qScopeGuard([] { QGuiApplication::restoreOverrideCursor(); });
     remplirTable(ui->tw_frq, {QStringLiteral("Mots"), QStringLiteral("Frequences")}, motsComptes,
                  m_texteTableMots);
     remplirTable(ui->tw_frqL, {QStringLiteral("Lettres"), QStringLiteral("Frequences")}, lettres,
                  m_texteTableLettres);
     m_sortieMots = m_texteTableMots;
     m_sortieLettres = m_texteTableLettres;
-    QGuiApplication::restoreOverrideCursor();
 }
 
 QString mots::nomDeBase(const QString &chemin)
@@ -121,65 +161,85 @@ bool mots::chargerFichier(const QString &nomFichier)
 {
     if (m_analyse)
         return false;
-    AnalyseFichier analyse(nomFichier, m_tailleBloc);
-    m_analyse = &analyse;
+    const auto analyse = std::make_shared<AnalyseFichier>(nomFichier, m_tailleBloc);
+    m_analyse = analyse.get();
     m_fermee = false;
+    // The window may be deleted while the load runs (a close that deletes it, say): then
+    // nothing of it is touched once the load is over.
+    const QPointer<mots> moi(this);
     // No other load or save starts while this one runs.
     bool sauvegardePossible = ui->b_Sauver->isEnabled();
     for (QPushButton *b : {ui->b_Ouvrir, ui->b_Sauver, ui->b_Sauver_2})
         b->setEnabled(false);
     const auto retablir = qScopeGuard([&] {
+        if (!moi)
+            return;
         m_analyse = nullptr;
         ui->b_Ouvrir->setEnabled(true);
         ui->b_Sauver->setEnabled(sauvegardePossible);
         ui->b_Sauver_2->setEnabled(sauvegardePossible);
     });
 
-    {
-        // Shown only when the load lasts; gone before anything else is shown. It is not modal,
-        // so that the window can still be closed, which cancels the load.
-        QProgressDialog progression(QStringLiteral("Lecture du fichier..."),
-                                    QStringLiteral("Annuler"), 0, 1000, this);
-        progression.setWindowTitle(QStringLiteral("mots"));
-        progression.setWindowModality(Qt::NonModal);
-        progression.setMinimumDuration(m_delaiProgression);
-        progression.setAutoReset(false);
-        progression.setAutoClose(false);
-        progression.setValue(0);
-        connect(&progression, &QProgressDialog::canceled, &progression,
-                [&analyse] { analyse.annuler(); });
-        QTimer suivi;
-        suivi.setInterval(50);
-        connect(&suivi, &QTimer::timeout, &progression, [&] {
-            if (progression.wasCanceled())
-                return;
-            const qint64 taille = analyse.taille();
-            if (taille > 0)
-                progression.setValue(int(qMin<qint64>(999, analyse.octetsLus() * 1000 / taille)));
-            else if (taille == 0 && progression.maximum() != 0)
-                progression.setRange(0, 0); // no size known: the bar only says it works
-        });
-        suivi.start();
-        suivreAnalyse(analyse);
-        suivi.stop();
+    // Shown only when the load lasts; gone before anything else is shown. It is not modal, so
+    // that the window can still be closed, which cancels the load.
+    QPointer<QProgressDialog> progression = new QProgressDialog(
+        QStringLiteral("Lecture du fichier..."), QStringLiteral("Annuler"), 0, 1000, this);
+    const auto fermerProgression = qScopeGuard([&progression] { delete progression; });
+    progression->setWindowTitle(QStringLiteral("mots"));
+    progression->setWindowModality(Qt::NonModal);
+    progression->setMinimumDuration(m_delaiProgression);
+    progression->setAutoReset(false);
+    progression->setAutoClose(false);
+    progression->setValue(0);
+    QTimer suivi;
+    suivi.setInterval(50);
+    connect(&suivi, &QTimer::timeout, progression, [&progression, &analyse] {
+        if (progression->wasCanceled())
+            return;
+        const qint64 taille = analyse->taille();
+        if (taille > 0)
+            progression->setValue(int(qMin<qint64>(999, analyse->octetsLus() * 1000 / taille)));
+        else if (taille == 0 && progression->maximum() != 0)
+            progression->setRange(0, 0); // no size known: the bar only says it works
+    });
+    suivi.start();
+    suivreAnalyse(analyse, progression);
+    suivi.stop();
+    if (!moi)
+        return false;
 
-        if (analyse.issue() == AnalyseFichier::Issue::Lue && !m_fermee) {
-            // The fill cannot be cancelled: the tables are replaced whole.
-            if (progression.isVisible()) {
-                progression.setLabelText(QStringLiteral("Affichage des resultats..."));
-                for (QPushButton *b : progression.findChildren<QPushButton *>())
-                    b->setEnabled(false);
-                progression.setValue(999);
-                progression.repaint();
-            }
-            afficherFrequences(std::move(analyse.mots()), std::move(analyse.lettres()));
+    AnalyseFichier::Issue issue = analyse->issue();
+    if (m_fermee || progression->wasCanceled())
+        issue = AnalyseFichier::Issue::Annulee;
+    // What showing the tables takes is weighed again now, just before they are filled.
+    if (issue == AnalyseFichier::Issue::Lue &&
+        (analyse->mots().lignes() + analyse->lettres().lignes()) * AnalyseFichier::kOctetsParLigne >
+            memoireDisponible())
+        issue = AnalyseFichier::Issue::MemoireInsuffisante;
+    if (issue == AnalyseFichier::Issue::Lue) {
+        // The fill cannot be cancelled: the tables are replaced whole.
+        if (progression->isVisible()) {
+            progression->setLabelText(QStringLiteral("Affichage des resultats..."));
+            for (QPushButton *b : progression->findChildren<QPushButton *>())
+                b->setEnabled(false);
+            progression->setValue(999);
+            progression->repaint();
+        }
+        try {
+            afficherFrequences(std::move(analyse->mots()), std::move(analyse->lettres()));
             m_nomFic = nomDeBase(nomFichier);
             ui->le_nomFichier->setText(m_nomFic);
             sauvegardePossible = true;
+        } catch (const std::bad_alloc &) {
+            // The previous tables are gone already: the window is left with no analysis.
+            viderAffichage();
+            sauvegardePossible = false;
+            issue = AnalyseFichier::Issue::MemoireInsuffisante;
         }
     }
+    delete progression;
 
-    switch (analyse.issue()) {
+    switch (issue) {
     case AnalyseFichier::Issue::Lue:
         break;
     case AnalyseFichier::Issue::Absent:
@@ -200,26 +260,19 @@ bool mots::chargerFichier(const QString &nomFichier)
     case AnalyseFichier::Issue::Annulee:
         break;
     }
-    return analyse.issue() == AnalyseFichier::Issue::Lue && !m_fermee;
+    return issue == AnalyseFichier::Issue::Lue;
 }
 
-void mots::suivreAnalyse(AnalyseFichier &analyse)
+void mots::viderAffichage()
 {
-    std::unique_ptr<QThread> fil(QThread::create([&analyse] { analyse.executer(); }));
-    QEventLoop boucle;
-    connect(fil.get(), &QThread::finished, &boucle, &QEventLoop::quit);
-    fil->start();
-    if (!fil->isRunning() && !fil->isFinished()) {
-        // No thread could be made: the work is done here, the window waiting.
-        analyse.executer();
-        return;
-    }
-    // The loop ends with the thread, or when the program quits (the window closed): then the
-    // work is cancelled, and waited for.
-    boucle.exec();
-    if (!fil->isFinished())
-        analyse.annuler();
-    fil->wait();
+    for (QTableWidget *table : {ui->tw_frq, ui->tw_frqL})
+        table->setRowCount(0);
+    m_texteTableMots.clear();
+    m_texteTableLettres.clear();
+    m_sortieMots.clear();
+    m_sortieLettres.clear();
+    m_nomFic.clear();
+    ui->le_nomFichier->clear();
 }
 
 void mots::f_sauver()

@@ -58,8 +58,8 @@ protected:
 
 private:
     void sauverTexte(const QString &nomFichier, const QString &texte);
-    // Runs the analysis on its thread until it ends, or until the program quits.
-    void suivreAnalyse(AnalyseFichier &analyse);
+    // Leaves the window with no analysis: empty tables, nothing to save.
+    void viderAffichage();
 
     Ui::mots *ui;
     // The texts in which the cells of each table find their keys: kept, unchanged, as long as

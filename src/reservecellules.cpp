@@ -1,7 +1,13 @@
 #include "reservecellules.h"
 
+#include <QtGlobal>
+
 #include <cstdint>
 #include <new>
+
+#ifdef Q_OS_UNIX
+#include <sys/mman.h>
+#endif
 
 namespace
 {
@@ -23,10 +29,37 @@ struct ReserveCellules::Bloc {
         return reinterpret_cast<Bloc *>(reinterpret_cast<std::uintptr_t>(cellule) &
                                         ~(kTailleBloc - 1));
     }
+    // A block aligned on its size. Where the system maps memory, twice the size is mapped and
+    // the ends around the aligned block given back, so that the block takes no more address
+    // space than its size (an aligned allocation would take twice as much, and a limit on the
+    // address space counts it).
+    static void *nouveau()
+    {
+#ifdef Q_OS_UNIX
+        void *p = mmap(nullptr, 2 * kTailleBloc, PROT_READ | PROT_WRITE,
+                       MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+        if (p == MAP_FAILED)
+            throw std::bad_alloc();
+        const auto debut = reinterpret_cast<std::uintptr_t>(p);
+        const std::uintptr_t aligne = (debut + kTailleBloc - 1) & ~(kTailleBloc - 1);
+        if (aligne > debut)
+            munmap(p, aligne - debut);
+        if (aligne + kTailleBloc < debut + 2 * kTailleBloc)
+            munmap(reinterpret_cast<void *>(aligne + kTailleBloc),
+                   debut + 2 * kTailleBloc - aligne - kTailleBloc);
+        return reinterpret_cast<void *>(aligne);
+#else
+        return ::operator new(kTailleBloc, std::align_val_t(kTailleBloc));
+#endif
+    }
     static void rendre(Bloc *b)
     {
         b->~Bloc();
+#ifdef Q_OS_UNIX
+        munmap(static_cast<void *>(b), kTailleBloc);
+#else
         ::operator delete(static_cast<void *>(b), std::align_val_t(kTailleBloc));
+#endif
     }
 };
 
@@ -38,7 +71,7 @@ void *ReserveCellules::allouer(std::size_t taille)
     taille = (taille + kAlignement - 1) / kAlignement * kAlignement;
     if (!m_courant || Bloc::kEntete + m_courant->utilises + taille > kTailleBloc) {
         Bloc *ancien = m_courant;
-        m_courant = new (::operator new(kTailleBloc, std::align_val_t(kTailleBloc))) Bloc{this};
+        m_courant = new (Bloc::nouveau()) Bloc{this};
         if (ancien && ancien->vivantes == 0)
             Bloc::rendre(ancien);
     }

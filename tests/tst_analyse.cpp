@@ -145,6 +145,8 @@ private slots:
     void refusSansBlocage_data();
     void refusSansBlocage();
     void lienVersUnFichier();
+    void fichiersDuNoyau_data();
+    void fichiersDuNoyau();
     void fichierTronqueEnCoursDeLecture();
     void fichierAgranditEnCoursDeLecture();
     void annulationRapide_data();
@@ -153,6 +155,7 @@ private slots:
     void fenetreQuiRepond();
     void memoireInsuffisante_data();
     void memoireInsuffisante();
+    void fenetreDetruiteEnCoursDeChargement();
     void fermetureEnCoursDeChargement();
 
 private:
@@ -258,6 +261,31 @@ void TstAnalyse::lienVersUnFichier()
     QCOMPARE(w.m_nomFic, m_dossier->filePath(QStringLiteral("lien")));
 }
 
+void TstAnalyse::fichiersDuNoyau_data()
+{
+    QTest::addColumn<QString>("chemin");
+    QTest::addColumn<QString>("mot");
+    // A page long for the system, a few bytes in truth; nothing long for the system.
+    QTest::newRow("sysfs") << "/sys/kernel/mm/transparent_hugepage/enabled"
+                           << "madvise";
+    QTest::newRow("procfs") << "/proc/self/status"
+                            << "vmrss";
+}
+
+// The kernel's own files tell a size that is not theirs: they are read to their end.
+void TstAnalyse::fichiersDuNoyau()
+{
+    QFETCH(QString, chemin);
+    QFETCH(QString, mot);
+    if (!QFileInfo::exists(chemin))
+        QSKIP("this system has no such file");
+    mots w;
+    PiloteDialogues pilote; // a box, which must not come, is recorded and closed
+    QVERIFY(w.chargerFichier(chemin));
+    QCOMPARE(pilote.inattendus, QStringList());
+    QVERIFY2(w.m_sortieMots.contains(u'\n' + mot + u'\t'), qPrintable(w.m_sortieMots.left(300)));
+}
+
 // The file loses its end while it is read: a read error, never a part of it counted.
 void TstAnalyse::fichierTronqueEnCoursDeLecture()
 {
@@ -301,10 +329,12 @@ void TstAnalyse::fichierAgranditEnCoursDeLecture()
 void TstAnalyse::annulationRapide_data()
 {
     QTest::addColumn<bool>("vocabulaire");
-    QTest::addColumn<int>("seuil"); // the progress at which Annuler is pressed, in thousandths
-    QTest::newRow("au debut") << false << 0;
-    QTest::newRow("a mi-chemin") << false << 500;
-    QTest::newRow("a la fin du comptage") << true << 999;
+    QTest::addColumn<int>("seuil");  // the progress at which Annuler is pressed, in thousandths
+    QTest::addColumn<bool>("echap"); // Escape pressed in the box instead
+    QTest::newRow("au debut") << false << 0 << false;
+    QTest::newRow("a mi-chemin") << false << 500 << false;
+    QTest::newRow("a la fin du comptage") << true << 999 << false;
+    QTest::newRow("avec Echap") << false << 300 << true;
 }
 
 // Annuler stops the load at once, whatever it is doing, and leaves the window as it was.
@@ -312,6 +342,7 @@ void TstAnalyse::annulationRapide()
 {
     QFETCH(bool, vocabulaire);
     QFETCH(int, seuil);
+    QFETCH(bool, echap);
     mots w;
     w.show();
     chargerAvant(w);
@@ -329,7 +360,10 @@ void TstAnalyse::annulationRapide()
         QPushButton *annuler = boutonAnnuler(boite);
         QVERIFY(annuler && annuler->isEnabled());
         depuisAnnuler.start();
-        QTest::mouseClick(annuler, Qt::LeftButton);
+        if (echap)
+            QTest::keyClick(boite, Qt::Key_Escape);
+        else
+            QTest::mouseClick(annuler, Qt::LeftButton);
     });
     guet.start(1);
     const ChienDeGarde garde(120 * kLenteur, "a cancelled load");
@@ -454,6 +488,20 @@ void TstAnalyse::memoireInsuffisante()
 
     setrlimit(RLIMIT_AS, &ancienne);
     QVERIFY(w.chargerFichier(m_dossier->ecrire(QStringLiteral("apres.txt"), "apres")));
+}
+
+// A window that is deleted as it closes, during a load: the load is cancelled and nothing of
+// the window is touched after.
+void TstAnalyse::fenetreDetruiteEnCoursDeChargement()
+{
+    QPointer<mots> w = new mots;
+    w->setAttribute(Qt::WA_DeleteOnClose);
+    w->show();
+    QTimer::singleShot(200, w, [&w] { w->close(); });
+    const ChienDeGarde garde(60 * kLenteur, "a window deleted during a load");
+    QVERIFY(!w->chargerFichier(m_repete));
+    QVERIFY(w.isNull());
+    QCOMPARE(boiteDeProgression(), nullptr);
 }
 
 // Closing the window during a load ends the program at once, with status 0: the load is
