@@ -2,6 +2,7 @@
 
 #include <QByteArray>
 #include <QFile>
+#include <QFileInfo>
 
 #include <algorithm>
 #include <limits>
@@ -51,21 +52,64 @@ qint64 resteSousLimite(int ressource, int champStatm)
     return std::max<qint64>(0, qint64(std::min<rlim_t>(limite.rlim_cur, kInconnue)) - utilise);
 }
 
+// A number of bytes in a file of the control groups, or kInconnue ("max", absent).
+qint64 nombreDans(const QString &chemin)
+{
+    bool ok = false;
+    const qint64 n = lire(chemin).trimmed().toLongLong(&ok);
+    return ok ? n : kInconnue;
+}
+
+// A field of a group's memory.stat: what the group can take back (page cache not used lately).
+qint64 champDeStat(const QString &dossier, const QByteArray &nom)
+{
+    for (const QByteArray &ligne : lire(dossier + QStringLiteral("/memory.stat")).split('\n'))
+        if (ligne.startsWith(nom + ' '))
+            return ligne.mid(nom.size() + 1).trimmed().toLongLong();
+    return 0;
+}
+
+// What a group leaves: its limit, less what it holds, plus the page cache it would drop first.
+qint64 resteDuGroupe(const QString &dossier, const char *limite, const char *utilise,
+                     const QByteArray &inactif)
+{
+    const qint64 max = nombreDans(dossier + QLatin1String(limite));
+    const qint64 courant = nombreDans(dossier + QLatin1String(utilise));
+    if (max == kInconnue || courant == kInconnue)
+        return kInconnue;
+    return std::max<qint64>(0, max - courant + champDeStat(dossier, inactif));
+}
+
 qint64 memoireDuGroupe()
 {
-    // cgroup v2: the line "0::/path" names the group of the process.
+    // Each line of /proc/self/cgroup is "id:controllers:path": "0::path" for the unified
+    // hierarchy, whose limits hold for the group and every group above it; a line naming the
+    // memory controller for the older one.
+    qint64 reste = kInconnue;
     for (const QByteArray &ligne : lire(QStringLiteral("/proc/self/cgroup")).split('\n')) {
-        if (!ligne.startsWith("0::"))
+        const QList<QByteArray> champs = ligne.split(':');
+        if (champs.size() < 3)
             continue;
-        const QString dossier = QStringLiteral("/sys/fs/cgroup") + QString::fromUtf8(ligne.mid(3));
-        bool okMax = false, okCourant = false;
-        const qint64 max =
-            lire(dossier + QStringLiteral("/memory.max")).trimmed().toLongLong(&okMax);
-        const qint64 courant =
-            lire(dossier + QStringLiteral("/memory.current")).trimmed().toLongLong(&okCourant);
-        return okMax && okCourant ? std::max<qint64>(0, max - courant) : kInconnue;
+        QString groupe = QString::fromUtf8(champs.mid(2).join(':'));
+        if (champs[0] == "0" && champs[1].isEmpty()) {
+            for (const char *racine : {"/sys/fs/cgroup", "/sys/fs/cgroup/unified"}) {
+                for (QString g = groupe;; g = g.left(std::max<qsizetype>(g.lastIndexOf(u'/'), 0))) {
+                    reste = std::min(reste, resteDuGroupe(QLatin1String(racine) + g, "/memory.max",
+                                                          "/memory.current", "inactive_file"));
+                    if (g.isEmpty() || g == QLatin1String("/"))
+                        break;
+                }
+            }
+        } else if (champs[1].split(',').contains("memory")) {
+            // Inside a container, the group's own folder is the root of what it sees.
+            QString dossier = QStringLiteral("/sys/fs/cgroup/memory") + groupe;
+            if (!QFileInfo::exists(dossier))
+                dossier = QStringLiteral("/sys/fs/cgroup/memory");
+            reste = std::min(reste, resteDuGroupe(dossier, "/memory.limit_in_bytes",
+                                                  "/memory.usage_in_bytes", "total_inactive_file"));
+        }
     }
-    return kInconnue;
+    return reste;
 }
 #endif
 
