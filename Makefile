@@ -4,6 +4,8 @@ ASAN_BUILD ?= build-asan
 TSAN_BUILD ?= build-tsan
 FUZZ_BUILD ?= build-fuzz
 JOBS ?= $(shell nproc 2>/dev/null || echo 2)
+# Warnings are errors in every build made here; a plain cmake build leaves them warnings.
+WERROR := -DMOTS_WERROR=ON
 FUZZ_SECONDS ?= 60
 FUZZ_SHORT_SECONDS ?= 20
 PREFIX ?= /usr/local
@@ -19,7 +21,7 @@ test-deps:
 	scripts/installer-dependances.sh test
 
 build: deps
-	cmake -S . -B $(BUILD) -DCMAKE_BUILD_TYPE=Release -DCMAKE_INSTALL_PREFIX=$(PREFIX)
+	cmake -S . -B $(BUILD) -DCMAKE_BUILD_TYPE=Release -DCMAKE_INSTALL_PREFIX=$(PREFIX) $(WERROR)
 	cmake --build $(BUILD) -j $(JOBS)
 
 run: build
@@ -30,13 +32,13 @@ run: build
 test: test-deps check asan tsan fuzz-short
 
 check:
-	cmake -S . -B $(BUILD) -DCMAKE_BUILD_TYPE=Release
+	cmake -S . -B $(BUILD) -DCMAKE_BUILD_TYPE=Release $(WERROR)
 	cmake --build $(BUILD) -j $(JOBS)
 	cd $(BUILD) && ctest --output-on-failure -j $(JOBS)
 
 asan:
 	cmake -S . -B $(ASAN_BUILD) -DCMAKE_BUILD_TYPE=Debug -DMOTS_SANITIZE=ON -DMOTS_SANS_SIMD=ON \
-		-DMOTS_BENCH=OFF
+		-DMOTS_BENCH=OFF $(WERROR)
 	cmake --build $(ASAN_BUILD) -j $(JOBS)
 	cd $(ASAN_BUILD) && ASAN_OPTIONS=detect_leaks=1:abort_on_error=1 \
 		LSAN_OPTIONS=suppressions=$(CURDIR)/tests/lsan.supp:print_suppressions=0 \
@@ -45,14 +47,15 @@ asan:
 
 # The tests that run the analysis on its own thread, under ThreadSanitizer.
 tsan:
-	cmake -S . -B $(TSAN_BUILD) -DCMAKE_BUILD_TYPE=RelWithDebInfo -DMOTS_TSAN=ON -DMOTS_BENCH=OFF
+	cmake -S . -B $(TSAN_BUILD) -DCMAKE_BUILD_TYPE=RelWithDebInfo -DMOTS_TSAN=ON -DMOTS_BENCH=OFF \
+		$(WERROR)
 	cmake --build $(TSAN_BUILD) -j $(JOBS) --target tst_analyse
 	cd $(TSAN_BUILD) && TSAN_OPTIONS=halt_on_error=1:suppressions=$(CURDIR)/tests/tsan.supp \
 		ctest --output-on-failure -R tst_analyse
 
 $(FUZZ_BUILD)/tests/fuzz/fuzz_comptage: FORCE
 	cmake -S . -B $(FUZZ_BUILD) -DCMAKE_BUILD_TYPE=RelWithDebInfo -DMOTS_FUZZ=ON \
-		-DCMAKE_CXX_COMPILER=clang++
+		-DCMAKE_CXX_COMPILER=clang++ $(WERROR)
 	cmake --build $(FUZZ_BUILD) -j $(JOBS)
 
 fuzz: test-deps $(FUZZ_BUILD)/tests/fuzz/fuzz_comptage
