@@ -1,11 +1,11 @@
 // Reading in blocks gives exactly what reading the whole text at once gives.
 #include "chargement.h"
 #include "comptage.h"
+#include "echantillons.h"
 #include "reference.h"
 
 #include <QBuffer>
 #include <QFile>
-#include <QStringEncoder>
 #include <QTest>
 #include <QTextStream>
 
@@ -19,12 +19,6 @@ private slots:
     void annulation();
     void erreurDeLecture();
 };
-
-static QByteArray encoder(QStringConverter::Encoding e, const QString &texte)
-{
-    QStringEncoder encodeur(e, QStringConverter::Flag::WriteBom);
-    return encodeur(texte);
-}
 
 void TstChargement::blocsCommeTexteEntier_data()
 {
@@ -41,9 +35,7 @@ void TstChargement::blocsCommeTexteEntier_data()
     QTest::newRow("utf-32 le") << encoder(QStringConverter::Utf32LE, texte);
     QTest::newRow("utf-32 be") << encoder(QStringConverter::Utf32BE, texte);
     QTest::newRow("marque seule") << QByteArray("\xFF\xFE");
-    QTest::newRow("utf-8 invalide")
-        << QByteArray("ab\xC3 cd\xE2\x82 ef\x80gh \xF0\x9F\x98 ij\xC0\xAFkl \xED\xA0\x80mn\xFF"
-                      "op\xE2\x82");
+    QTest::newRow("utf-8 invalide") << utf8Invalide();
     QTest::newRow("NUL") << QByteArray::fromRawData("mot\0mot \0\0 autre\0",
                                                     sizeof "mot\0mot \0\0 autre\0" - 1);
     QTest::newRow("i point") << QString::fromUtf8("İİİ aİb İ").toUtf8();

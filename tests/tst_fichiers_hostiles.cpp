@@ -1,6 +1,7 @@
 // Files that fight back: each gives the exact counts, or the right box, and the window stays
 // usable.
 #include "dossier.h"
+#include "echantillons.h"
 #include "mots.h"
 #include "pilote.h"
 #include "reference.h"
@@ -10,7 +11,6 @@
 #include <QProcess>
 #include <QPushButton>
 #include <QRandomGenerator>
-#include <QStringEncoder>
 #include <QTableWidget>
 #include <QTemporaryDir>
 #include <QTest>
@@ -41,11 +41,6 @@ void TstFichiersHostiles::init()
     QVERIFY(m_dossier->isValid());
 }
 
-static QByteArray encoder(QStringConverter::Encoding e, const QString &texte)
-{
-    return QStringEncoder(e, QStringConverter::Flag::WriteBom)(texte);
-}
-
 // The export text that the whole file, decoded at once and counted plainly, must give.
 static QString exportAttendu(const QMap<QString, qint64> &compte, const QStringList &ordre,
                              const char *entete)
@@ -73,9 +68,7 @@ void TstFichiersHostiles::comptesExacts_data()
     QTest::newRow("binaire aleatoire") << aleatoire;
     QTest::newRow("NUL") << QByteArray::fromRawData("\0mot\0mot \0\0 autre\0\0",
                                                     sizeof "\0mot\0mot \0\0 autre\0\0" - 1);
-    QTest::newRow("utf-8 invalide et tronque")
-        << QByteArray("ab\xC3 cd\xE2\x82 ef\x80gh \xF0\x9F\x98 ij\xC0\xAFkl \xED\xA0\x80mn "
-                      "\xF8\x88\x80\x80\x80op\xFEqr\xE2\x82");
+    QTest::newRow("utf-8 invalide et tronque") << utf8Invalide();
     QTest::newRow("utf-16 le") << encoder(QStringConverter::Utf16LE, texte);
     QTest::newRow("utf-16 be") << encoder(QStringConverter::Utf16BE, texte);
     QTest::newRow("utf-32 le") << encoder(QStringConverter::Utf32LE, texte);
