@@ -9,6 +9,8 @@
 #include <QTest>
 #include <QTextStream>
 
+#include <cstring>
+
 class TstChargement : public QObject
 {
     Q_OBJECT
@@ -18,6 +20,37 @@ private slots:
     void blocsCommeTexteEntier();
     void annulation();
     void erreurDeLecture();
+    void erreurApresQuelquesBlocs();
+};
+
+// A device that gives its bytes for a few reads, then fails, as a disk or a network share can.
+class DeviceDefaillant : public QIODevice
+{
+public:
+    DeviceDefaillant(QByteArray octets, int lecturesReussies)
+        : m_octets(std::move(octets)), m_reste(lecturesReussies)
+    {
+    }
+    bool isSequential() const override { return true; }
+    int lectures = 0;
+
+protected:
+    qint64 readData(char *data, qint64 taille) override
+    {
+        ++lectures;
+        if (m_reste-- <= 0)
+            return -1;
+        const qint64 n = std::min<qint64>(taille, m_octets.size() - m_lus);
+        std::memcpy(data, m_octets.constData() + m_lus, size_t(n));
+        m_lus += n;
+        return n;
+    }
+    qint64 writeData(const char *, qint64) override { return -1; }
+
+private:
+    QByteArray m_octets;
+    int m_reste;
+    qint64 m_lus = 0;
 };
 
 void TstChargement::blocsCommeTexteEntier_data()
@@ -108,6 +141,19 @@ void TstChargement::erreurDeLecture()
         QSKIP("/proc/self/mem cannot be opened here");
     CompteurFrequences compteur;
     QCOMPARE(ChargeurTexte().charger(fic, compteur), ChargeurTexte::Issue::ErreurLecture);
+}
+
+// A read that fails after some blocks were counted is a read error, with a size or without.
+void TstChargement::erreurApresQuelquesBlocs()
+{
+    for (const qint64 taille : {qint64(-1), qint64(1000)}) {
+        DeviceDefaillant source(QByteArray("un mot ").repeated(200), 3);
+        QVERIFY(source.open(QIODevice::ReadOnly | QIODevice::Unbuffered));
+        CompteurFrequences compteur;
+        QCOMPARE(ChargeurTexte(100).charger(source, compteur, {}, taille),
+                 ChargeurTexte::Issue::ErreurLecture);
+        QCOMPARE(source.lectures, 4);
+    }
 }
 
 QTEST_APPLESS_MAIN(TstChargement)

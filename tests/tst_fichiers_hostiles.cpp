@@ -190,7 +190,8 @@ void TstFichiersHostiles::disquePleinPendantUneSauvegarde()
         QProcess::execute(QStringLiteral("mount"),
                           {QStringLiteral("-t"), QStringLiteral("tmpfs"), QStringLiteral("-o"),
                            QStringLiteral("size=64k"), QStringLiteral("tmpfs"), point}) != 0)
-        QSKIP("cannot mount a small tmpfs here; the file-size limit test covers a failed write");
+        QSKIP("needs root to mount a 64 KiB tmpfs (CI runs as root and covers it); the save "
+              "tests' file-size limit covers a failed write without it");
     const auto demonter =
         qScopeGuard([&point] { QProcess::execute(QStringLiteral("umount"), {point}); });
 
