@@ -163,9 +163,5 @@ AnalyseFichier::Issue AnalyseFichier::compter(QFile &fic)
     compteur = CompteurFrequences();
     rendreMemoireLibre();
     m_annulation.verifier();
-
-    const qint64 besoin = (m_mots.lignes() + m_lettres.lignes()) * kOctetsParLigne;
-    if (besoin > memoireDisponible())
-        return Issue::MemoireInsuffisante;
     return Issue::Lue;
 }

@@ -39,15 +39,13 @@ void remplirTable(QTableWidget *table, const QStringList &entetes,
     // in place, and the view hears of the rows once, at the end; then to the count column,
     // unheard, for the rows are in that order already. A click on a header still sorts.
     QHeaderView *entete = table->horizontalHeader();
-    if (!table->isSortingEnabled()) {
-        table->setRowCount(0);
-        table->setSortingEnabled(true);
-    }
+    table->setRowCount(0);
+    if (!table->isSortingEnabled())
+        table->setSortingEnabled(true); // the form turns it on; an empty table sorts at no cost
     {
         const QSignalBlocker silence(entete);
         entete->setSortIndicator(-1, Qt::DescendingOrder);
     }
-    table->setRowCount(0);
     texteGarde = frequences.texte;
     table->setColumnCount(2);
     table->setHorizontalHeaderLabels(entetes);
@@ -211,7 +209,7 @@ bool mots::chargerFichier(const QString &nomFichier)
     AnalyseFichier::Issue issue = analyse->issue();
     if (m_fermee || progression->wasCanceled())
         issue = AnalyseFichier::Issue::Annulee;
-    // What showing the tables takes is weighed again now, just before they are filled.
+    // What showing the tables takes is weighed now, just before they are filled.
     if (issue == AnalyseFichier::Issue::Lue &&
         (analyse->mots().lignes() + analyse->lettres().lignes()) * AnalyseFichier::kOctetsParLigne >
             memoireDisponible())
