@@ -256,7 +256,9 @@ void TstAnalyse::lienVersUnFichier()
     const QString lien = m_dossier->filePath(QStringLiteral("lien.md"));
     QVERIFY(QFile::link(m_dossier->filePath(QStringLiteral("vrai.txt")), lien));
     mots w;
+    PiloteDialogues pilote; // a box, which must not come, is recorded and closed
     QVERIFY(w.chargerFichier(lien));
+    QCOMPARE(pilote.inattendus, QStringList());
     QCOMPARE(w.m_sortieMots, QStringLiteral("Mots\tFrequence\r\ndeux\t0002\r\nun\t0001\r\n"));
     QCOMPARE(w.m_nomFic, m_dossier->filePath(QStringLiteral("lien")));
 }
@@ -372,7 +374,7 @@ void TstAnalyse::annulationRapide()
     guet.stop();
     QVERIFY2(depuisAnnuler.isValid(), "the load ended before Annuler could be pressed");
     qInfo("Annuler pressed at %d/1000; the load was over %lld ms later", valeurVue, reaction);
-    QVERIFY2(reaction < 1000 * kLenteur, qPrintable(QStringLiteral("%1 ms").arg(reaction)));
+    QVERIFY2(reaction < 250 * kLenteur, qPrintable(QStringLiteral("%1 ms").arg(reaction)));
     QCOMPARE(etat(w), avant);
     QCOMPARE(boiteDeProgression(), nullptr);
     QVERIFY(w.findChild<QPushButton *>(QStringLiteral("b_Ouvrir"))->isEnabled());
@@ -515,17 +517,19 @@ void TstAnalyse::fermetureEnCoursDeChargement()
     bool finie = false;
     QElapsedTimer depuisFermeture;
     QTimer::singleShot(0, &w, [&] {
-        charge = w.chargerFichier(m_repete);
+        charge = w.chargerFichier(m_vocabulaire);
         finie = true;
     });
-    QTimer::singleShot(300, &w, [&] {
+    QTimer::singleShot(100, &w, [&] {
         QVERIFY(!finie);
         depuisFermeture.start();
         w.close();
     });
     const ChienDeGarde garde(60 * kLenteur, "closing the window during a load");
     const int statut = QApplication::exec();
-    qInfo("the program ended %lld ms after the window closed", depuisFermeture.elapsed());
+    const qint64 fin = depuisFermeture.elapsed();
+    qInfo("the program ended %lld ms after the window closed", fin);
+    QVERIFY2(fin < 250 * kLenteur, qPrintable(QStringLiteral("%1 ms").arg(fin)));
     QCOMPARE(statut, 0);
     QVERIFY(finie);
     QVERIFY(!charge);
