@@ -17,12 +17,14 @@
 //   decoded, folded to lower case and cut into words once, when the pieces are poured out
 //   (verserPieces), and its words count as often as the piece did. The order of first
 //   occurrence holds: the pieces come out in theirs, and the words of a piece in order.
-// - Coulee, for one piece longer than kPieceLongue bytes (or a word that UTF-16 text left open):
-//   the pieces so far are poured out, then that piece alone goes straight to the words, byte
-//   after byte, so that a text without separators needs no more memory than its words.
-// - Directe, for the rest of a text on which raw pieces stop paying (piecesSansProfit): one
-//   whose pieces are mostly new (a word list) or often too long (a text spaced with no-break
-//   spaces). It goes straight to the words, one character at a time.
+// - Coulee, for one piece longer than kPieceLongue bytes (64 KiB), or a word that UTF-16 text
+//   left open: the pieces so far are poured out, then that piece alone goes straight to the
+//   words, byte after byte, so that a text without separators needs no more memory than its
+//   words. Shorter long pieces (a rule of "_____", a long number) are counted raw like any other.
+// - Directe, for the rest of a text on which raw pieces stop paying (piecesSansProfit), judged
+//   after each stretch on the pieces since the last versement, so that where the blocks of the
+//   text end changes nothing: a text whose pieces are mostly new (a word list, lines spaced with
+//   no-break spaces) or often too long. It goes straight to the words, one character at a time.
 //
 // Decoding and folding (convertirUtf8, ajouterUniteEnMinuscule) follow QStringDecoder and
 // QString::toLower() exactly, from tables over the 65536 units built once.
@@ -304,37 +306,39 @@ qsizetype MoteurComptage::convertirUtf8(QByteArrayView octets, bool dernier)
     return p - debut;
 }
 
-// When counting raw pieces first stops paying, the rest of the text goes straight to the words:
-// - when most pieces are new (a word list, say): once kPiecesJugees pieces have been counted
-//   since the last versement, if more than one in kPartNouvelles is distinct;
+// When counting raw pieces first stops paying, the rest of the text goes straight to the words.
+// That is judged on what the text has been since the last versement, after each stretch:
+// - when most pieces are new (a word list, or lines spaced with no-break spaces, say): once
+//   kPiecesJugees pieces have been counted, if more than one in kPartNouvelles is distinct, or
+//   once kOctetsJuges bytes have, if more than one in kPartOctetsNouveaux of them is in a
+//   distinct piece (real text, whose short words repeat, has about one in four);
 constexpr qint64 kPiecesJugees = 1 << 18;
 constexpr qint64 kPartNouvelles = 4;
-// - when pieces are often too long to count raw (a text spaced with no-break spaces, say): once
-//   kCouleesJugees of them have gone to the words, if they are more than one piece in
-//   kPartCoulees.
+constexpr qint64 kOctetsJuges = qint64(1) << 22;
+constexpr qint64 kPartOctetsNouveaux = 2;
+// - when pieces are often too long to count raw: once kCouleesJugees of them have gone to the
+//   words, if they are more than one piece in kPartCoulees.
 constexpr qint64 kCouleesJugees = 1024;
 constexpr qint64 kPartCoulees = 64;
 // A piece longer than this goes to the words as it is read, not through the pieces, so that a
-// text with few ASCII separators needs no more memory than its words.
-constexpr qsizetype kPieceLongue = 64;
+// text with no ASCII separator for long stretches needs no more memory than its words.
+constexpr qsizetype kPieceLongue = qsizetype(1) << 16;
 // Bytes are cut in stretches short enough for their pieces to be counted while they are in the
 // cache.
 constexpr qsizetype kEtenduePieces = 1 << 14;
 
 bool MoteurComptage::piecesSansProfit() const
 {
-    const bool nouvelles = m_piecesDepuisVersement >= kPiecesJugees &&
-                           m_brutes.taille() * kPartNouvelles > m_piecesDepuisVersement;
+    const bool nouvelles = (m_piecesDepuisVersement >= kPiecesJugees &&
+                            m_brutes.taille() * kPartNouvelles > m_piecesDepuisVersement) ||
+                           (m_octetsDepuisVersement >= kOctetsJuges &&
+                            m_brutes.octetsCles() * kPartOctetsNouveaux > m_octetsDepuisVersement);
     const bool longues = m_coulees >= kCouleesJugees && m_coulees * kPartCoulees > m_piecesLues;
     return nouvelles || longues;
 }
 
 qsizetype MoteurComptage::ajouterUtf8EnMinuscules(QByteArrayView octets, bool dernier)
 {
-    if (m_voie == Voie::Pieces && m_report.empty() && piecesSansProfit()) {
-        verserPieces();
-        m_voie = Voie::Directe;
-    }
     if (m_voie == Voie::Directe)
         return convertirUtf8(octets, dernier);
 
@@ -361,6 +365,16 @@ qsizetype MoteurComptage::ajouterUtf8EnMinuscules(QByteArrayView octets, bool de
             return octets.size();
     }
     while (p < fin) {
+        if (piecesSansProfit()) {
+            // The pieces counted so far go to the words first; the rest, from the open piece
+            // on, goes straight to them.
+            const char *const suite = m_debutPiece ? m_debutPiece : p;
+            m_debutPiece = nullptr;
+            verserPieces();
+            m_voie = Voie::Directe;
+            const qsizetype avant = suite - octets.data();
+            return avant + convertirUtf8(octets.sliced(avant), dernier);
+        }
         const char *const finEtendue = p + std::min<qsizetype>(fin - p, kEtenduePieces);
         const PieceLongue longue = decouperPieces(p, finEtendue);
         compterPieces(fin);
@@ -493,6 +507,8 @@ void MoteurComptage::compterPieces(const char *finLisible)
     constexpr size_t kAvance = 32;
     m_piecesLues += qint64(n);
     m_piecesDepuisVersement += qint64(n);
+    for (size_t j = 0; j < n; ++j)
+        m_octetsDepuisVersement += pieces[j].longueur;
     const bool lireEnAvance = m_brutes.vautLectureEnAvance();
     for (size_t j = 0; j < n; ++j) {
         if (lireEnAvance) {
@@ -532,6 +548,7 @@ void MoteurComptage::verserPieces()
     m_poids = 1;
     m_brutes.vider();
     m_piecesDepuisVersement = 0;
+    m_octetsDepuisVersement = 0;
 }
 
 void MoteurComptage::terminer()
@@ -540,6 +557,16 @@ void MoteurComptage::terminer()
     verserPieces();
     finirMot();
     compterLot();
+}
+
+void MoteurComptage::fusionner(MoteurComptage &&suivant)
+{
+    // Both texts are counted to the end: nothing waits in a batch or among the raw pieces.
+    Q_ASSERT(m_brutes.taille() == 0 && m_nombreJetons == 0 && m_tailleLot == 0);
+    Q_ASSERT(suivant.m_brutes.taille() == 0 && suivant.m_nombreJetons == 0);
+    m_mots.fusionner(std::move(suivant.m_mots));
+    m_caracteresMots += suivant.m_caracteresMots;
+    suivant.m_caracteresMots = 0;
 }
 
 void MoteurComptage::compterLot()
@@ -671,6 +698,11 @@ qsizetype CompteurFrequences::ajouterUtf8EnMinuscules(QByteArrayView octets, boo
 void CompteurFrequences::terminer()
 {
     d->terminer();
+}
+
+void CompteurFrequences::fusionner(CompteurFrequences &&suivant)
+{
+    d->fusionner(std::move(*suivant.d));
 }
 
 void CompteurFrequences::setAnnulation(const DrapeauAnnulation *annulation)

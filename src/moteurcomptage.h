@@ -15,6 +15,7 @@ public:
     void ajouterEnMinuscules(QStringView texte);
     qsizetype ajouterUtf8EnMinuscules(QByteArrayView octets, bool dernier);
     void terminer();
+    void fusionner(MoteurComptage &&suivant);
     void setAnnulation(const DrapeauAnnulation *annulation);
 
     PaireComptage mots() const;
@@ -115,6 +116,7 @@ private:
     TableMots<char> m_brutes;
     qint64 m_piecesLues = 0;            // pieces counted
     qint64 m_piecesDepuisVersement = 0; // pieces counted in m_brutes
+    qint64 m_octetsDepuisVersement = 0; // their bytes
     qint64 m_coulees = 0;               // pieces too long to count
 };
 

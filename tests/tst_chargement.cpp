@@ -81,6 +81,11 @@ void TstChargement::blocsCommeTexteEntier_data()
             QStringLiteral(" d b ") + QString(70, u'é') + QStringLiteral("z e ") +
             QString(80, u'q') + QStringLiteral(" a b"))
                .toUtf8();
+    // A run too long to count raw, between words that come before and after it.
+    QTest::newRow("suite de plus de 64 Kio")
+        << (QStringLiteral("a b ") + QString(70000, u'é') + QStringLiteral("x a ") +
+            QString(40000, u'é') + QStringLiteral(" b c"))
+               .toUtf8();
     // Past the stretches in which the bytes are cut, with words and runs across their ends.
     QString grand;
     for (int i = 0; grand.size() < 50000; ++i)
