@@ -54,6 +54,11 @@ public:
     // Ends the word that the last piece may have left open and counts what is still pending.
     void terminer();
 
+    // Adds the counts of a counter that counted the text that follows this one's, as if this one
+    // had counted both texts one after the other; both have been ended with terminer(). The
+    // other counter is left empty.
+    void fusionner(CompteurFrequences &&suivant);
+
     // Once the flag is raised, the counting stops with Annulation at its next batch of words;
     // the counter is then only fit to be destroyed.
     void setAnnulation(const DrapeauAnnulation *annulation);
