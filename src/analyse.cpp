@@ -1,5 +1,6 @@
 #include "analyse.h"
 
+#include "chargementparallele.h"
 #include "comptage.h"
 #include "memoire.h"
 
@@ -135,20 +136,37 @@ AnalyseFichier::Issue AnalyseFichier::compter(QFile &fic)
     bool memoireEpuisee = false;
     qint64 prochainControle = kControleMemoire;
     // Counting stops as soon as the tables of the keys found so far could not be shown; the
-    // counter's own tables are freed before the fill.
-    const auto suivre = [&](qint64 lus) {
-        m_octetsLus.store(lus, std::memory_order_relaxed);
-        if (lus >= prochainControle) {
-            prochainControle = lus + kControleMemoire;
-            const qint64 besoin = compteur.clesDistinctes() * kOctetsParLigne;
-            memoireEpuisee = besoin > memoireDisponible() + compteur.octetsOccupes();
+    // counters' own tables are freed before the fill.
+    const auto suivre = [&](const ChargeurParallele::Avancement &a) {
+        m_octetsLus.store(a.octetsLus, std::memory_order_relaxed);
+        if (a.octetsLus >= prochainControle) {
+            prochainControle = a.octetsLus + kControleMemoire;
+            const qint64 besoin = a.clesDistinctes * kOctetsParLigne;
+            memoireEpuisee = besoin > memoireDisponible() + a.octetsOccupes;
         }
         return !memoireEpuisee && !m_annulation.estAnnule();
     };
-    // A file that tells no size to hold to (an empty one, the kernel's own) is read to its end.
     const qint64 taille = this->taille();
-    const ChargeurTexte::Issue lu =
-        ChargeurTexte(m_tailleBloc).charger(fic, compteur, suivre, taille > 0 ? taille : -1);
+    ChargeurTexte::Issue lu;
+#ifdef Q_OS_UNIX
+    if (taille > 0) {
+        ChargeurParallele chargeur(m_fils);
+        chargeur.setTailleBloc(m_tailleBloc);
+        lu = chargeur.charger(ChargeurParallele::lectureFichier(fic.handle()), taille, compteur,
+                              suivre);
+    } else
+#endif
+    {
+        // A file that tells no size to hold to (an empty one, the kernel's own) is read to its
+        // end, from one thread.
+        lu = ChargeurTexte(m_tailleBloc)
+                 .charger(
+                     fic, compteur,
+                     [&](qint64 lus) {
+                         return suivre({lus, compteur.clesDistinctes(), compteur.octetsOccupes()});
+                     },
+                     taille > 0 ? taille : -1);
+    }
     fic.close();
     if (memoireEpuisee)
         return Issue::MemoireInsuffisante;

@@ -33,6 +33,10 @@ public:
     explicit AnalyseFichier(QString chemin,
                             qint64 tailleBloc = ChargeurTexte::kTailleBlocParDefaut);
 
+    // The threads that count a file: by default (0) as many as the machine runs at once. Set
+    // before the work starts.
+    void setFils(int fils) { m_fils = fils; }
+
     // Does the whole work; on the thread that does it.
     void executer();
 
@@ -57,6 +61,7 @@ private:
 
     const QString m_chemin;
     const qint64 m_tailleBloc;
+    int m_fils = 0;
     DrapeauAnnulation m_annulation;
     std::atomic<qint64> m_octetsLus{0};
     std::atomic<qint64> m_taille{-1};

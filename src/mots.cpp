@@ -160,6 +160,7 @@ bool mots::chargerFichier(const QString &nomFichier)
     if (m_analyse)
         return false;
     const auto analyse = std::make_shared<AnalyseFichier>(nomFichier, m_tailleBloc);
+    analyse->setFils(m_fils);
     m_analyse = analyse.get();
     m_fermee = false;
     // The window may be deleted while the load runs (a close that deletes it, say): then

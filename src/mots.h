@@ -41,9 +41,10 @@ public:
     // The path without the extension of its file name.
     static QString nomDeBase(const QString &chemin);
 
-    // Size of the blocks in which files are read, and the time after which a load shows its
-    // progress.
+    // Size of the blocks in which files are read, the threads that count them (by default, 0,
+    // as many as the machine runs at once), and the time after which a load shows its progress.
     void setTailleBloc(qint64 octets) { m_tailleBloc = octets; }
+    void setFils(int fils) { m_fils = fils; }
     void setDelaiProgression(int millisecondes) { m_delaiProgression = millisecondes; }
 
 public slots:
@@ -69,6 +70,7 @@ private:
     AnalyseFichier *m_analyse = nullptr; // the load under way, if any
     bool m_fermee = false;               // the window was closed during that load
     qint64 m_tailleBloc;
+    int m_fils = 0;
     int m_delaiProgression = 500;
 };
 

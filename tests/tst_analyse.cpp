@@ -296,7 +296,9 @@ void TstAnalyse::fichierTronqueEnCoursDeLecture()
     mots w;
     chargerAvant(w);
     const Etat avant = etat(w);
+    // Read slowly, in small blocks on one thread, so that the cut comes before the end.
     w.setTailleBloc(1 << 12);
+    w.setFils(1);
     // Once the box shows that reading has begun, the file is cut to a megabyte.
     const auto coupe = quandLaLectureACommence(w, [&chemin] { QFile::resize(chemin, 1 << 20); });
     PiloteDialogues pilote;
@@ -317,6 +319,7 @@ void TstAnalyse::fichierAgranditEnCoursDeLecture()
     ecrireRepete(chemin, "un deux ", 16'000'000);
     mots w;
     w.setTailleBloc(1 << 12);
+    w.setFils(1);
     const auto ajout = quandLaLectureACommence(w, [&chemin] {
         QFile f(chemin);
         if (f.open(QIODevice::Append))
@@ -497,6 +500,7 @@ void TstAnalyse::memoireInsuffisante()
 void TstAnalyse::fenetreDetruiteEnCoursDeChargement()
 {
     QPointer<mots> w = new mots;
+    w->setFils(1); // so that the load lasts past the close
     w->setAttribute(Qt::WA_DeleteOnClose);
     w->show();
     QTimer::singleShot(200, w, [&w] { w->close(); });
@@ -511,6 +515,7 @@ void TstAnalyse::fenetreDetruiteEnCoursDeChargement()
 void TstAnalyse::fermetureEnCoursDeChargement()
 {
     mots w;
+    w.setFils(1); // so that the load lasts past the close
     w.show();
     QVERIFY(QTest::qWaitForWindowExposed(&w));
     bool charge = true;

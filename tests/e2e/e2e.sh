@@ -75,8 +75,13 @@ fermer_et_attendre_la_fin "$fenetre" 100
 echo "e2e: the window closed and the program exited with status 0"
 
 # Closing the window while a large text loads, its progress box up: the load stops and the
-# program ends at once, with status 0.
-(yes "Le chat dort, le chien aussi. " || true) | head -c 400000000 >"$travail/grand.txt"
+# program ends at once, with status 0. Its words are spaced with no-break spaces only: a text
+# with no ASCII separator cannot be shared out between threads, so that it loads for seconds on
+# any machine.
+python3 -c '
+import sys
+ligne = "Le\u00a0chat\u00a0dort\u00a0le\u00a0chien\u00a0aussi\u00a0".encode()
+sys.stdout.buffer.write(ligne * (400000000 // len(ligne)))' >"$travail/grand.txt"
 "$programme" >"$travail/sortie-grand" 2>&1 &
 PID_MOTS=$!
 fenetre=$(attendre_fenetre mots) || echec "the main window did not appear"

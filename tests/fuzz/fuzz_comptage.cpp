@@ -1,6 +1,9 @@
 // Arbitrary bytes, read in blocks of a size the input picks, must count exactly as the whole
-// text decoded at once by QTextStream and counted by the plain reference scan.
+// text decoded at once by QTextStream and counted by the plain reference scan; counted on as many
+// threads, in ranges of the size, that the input picks, they must give the same tables, byte
+// for byte.
 #include "chargement.h"
+#include "chargementparallele.h"
 #include "comptage.h"
 #include "reference.h"
 
@@ -20,12 +23,16 @@ static void exiger(bool condition, const char *quoi, const QString &detail = QSt
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t *donnees, size_t taille)
 {
-    if (taille == 0)
+    if (taille < 2)
         return 0;
-    // The first byte picks the block size: 1 to 64 bytes, or a large block.
+    // The first byte picks the block size: 1 to 64 bytes, or a large block; the second the
+    // number of threads, 1 to 16, and the size of the ranges, from 1 to 225 bytes, or the
+    // default.
     const qint64 tailleBloc =
         donnees[0] == 0xFF ? ChargeurTexte::kTailleBlocParDefaut : 1 + donnees[0] % 64;
-    QByteArray octets(reinterpret_cast<const char *>(donnees + 1), qsizetype(taille - 1));
+    const int fils = 1 + (donnees[1] & 0x0F);
+    const qint64 tailleRange = (donnees[1] >> 4) * (donnees[1] >> 4);
+    QByteArray octets(reinterpret_cast<const char *>(donnees + 2), qsizetype(taille - 2));
 
     QBuffer entier(&octets);
     entier.open(QIODevice::ReadOnly);
@@ -49,6 +56,19 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *donnees, size_t taille)
         somme += n;
     exiger(somme == blocs.nombreCaracteresMots(), "letters against word characters");
     exiger(somme == r.caracteresMots, "word characters against the reference");
+
+    ChargeurParallele chargeur(fils);
+    chargeur.setTailleRange(tailleRange);
+    chargeur.setTailleBloc(tailleBloc);
+    CompteurFrequences parallele;
+    exiger(chargeur.charger(ChargeurParallele::lectureMemoire(octets), octets.size(), parallele) ==
+               ChargeurTexte::Issue::Lu,
+           "load on several threads");
+    exiger(parallele.tableMots().texte == blocs.tableMots().texte, "words on several threads");
+    exiger(parallele.tableLettres().texte == blocs.tableLettres().texte,
+           "letters on several threads");
+    exiger(parallele.nombreCaracteresMots() == blocs.nombreCaracteresMots(),
+           "word characters on several threads");
 
     // The text already in lower case, given whole, as calculeFq counts it.
     CompteurFrequences texte;

@@ -1,0 +1,455 @@
+// How a text is counted on several threads.
+//
+// The text is cut into ranges (Range), each starting at a separator: an ASCII character that is
+// not a word character. Such a character is never inside a word, nor inside a multi-byte UTF-8
+// sequence or a UTF-16 surrogate pair, so no word is cut and each range decodes on its own to
+// what the whole text holds there. Where no separator comes for a long stretch (one huge word),
+// a range grows until one does.
+//
+// Worker threads take the ranges in order, each counting one range at a time with a counter of
+// its own. The counts are then added up two by two, as in a tournament: the counts of ranges 0
+// and 1 make a block, those of 2 and 3 another, then the two blocks one, and so on. Adding a
+// block to the one before it enters the keys new to it after its own, in their order, so that
+// every key keeps its place of first occurrence in the whole text, and every tie in the count
+// order is what one counter reading the whole text gives. Whichever worker completes a pair adds
+// it up, so that the sums of distant ranges run side by side, and the last one ends on one
+// thread after a number of steps that grows as the logarithm of the number of ranges.
+#include "chargementparallele.h"
+
+#include "annulation.h"
+#include "comptage.h"
+#include "separateurs.h"
+
+#include <QScopeGuard>
+#include <QStringDecoder>
+#include <QThread>
+
+#include <algorithm>
+#include <atomic>
+#include <chrono>
+#include <condition_variable>
+#include <cstring>
+#include <memory>
+#include <mutex>
+#include <new>
+#include <optional>
+#include <vector>
+
+#ifdef Q_OS_UNIX
+#include <cerrno>
+#include <unistd.h>
+#endif
+
+namespace
+{
+
+// The bytes read at once while looking for where a range starts.
+constexpr qint64 kTailleRecherche = 1 << 16;
+
+// How the text's units are laid out.
+struct Forme {
+    QStringConverter::Encoding encodage = QStringConverter::Utf8;
+    int unite = 1; // bytes a code unit
+    bool grandBoutiste = false;
+};
+
+Forme formePour(QStringConverter::Encoding encodage)
+{
+    switch (encodage) {
+    case QStringConverter::Utf16LE:
+        return {encodage, 2, false};
+    case QStringConverter::Utf16BE:
+        return {encodage, 2, true};
+    case QStringConverter::Utf32LE:
+        return {encodage, 4, false};
+    case QStringConverter::Utf32BE:
+        return {encodage, 4, true};
+    default:
+        return {QStringConverter::Utf8, 1, false};
+    }
+}
+
+// Whether a range can start at the unit at `p`: a separator below 0x80.
+bool separateurA(const uchar *p, const Forme &f)
+{
+    char32_t u = 0;
+    for (int i = 0; i < f.unite; ++i)
+        u |= char32_t(p[i]) << (8 * (f.grandBoutiste ? f.unite - 1 - i : i));
+    return u < 0x80 && separateurs::separe(uchar(u));
+}
+
+// The text's first unit at or after `depart` (a multiple of the unit) where a range can start,
+// or the end of the text. Returns -1 on a read error.
+// The reads start short, for a separator is usually near, and grow up to the buffer's size.
+qint64 debutDeRange(const ChargeurParallele::Lecture &lire, qint64 depart, qint64 taille,
+                    const Forme &f, const DrapeauAnnulation &arret, std::vector<char> &tampon)
+{
+    qint64 aLire = 256;
+    for (qint64 p = depart; p < taille;
+         aLire = std::min<qint64>(2 * aLire, qint64(tampon.size()))) {
+        arret.verifier();
+        const qint64 n = lire(p, tampon.data(), std::min(aLire, taille - p));
+        if (n <= 0)
+            return -1;
+        const auto *octets = reinterpret_cast<const uchar *>(tampon.data());
+        qint64 i = 0;
+        if (f.unite == 1) {
+            for (; i + 32 <= n; i += 32)
+                if (const quint32 m = separateurs::masque(octets + i))
+                    return p + i + qCountTrailingZeroBits(m);
+        }
+        for (; i + f.unite <= n; i += f.unite)
+            if (separateurA(octets + i, f))
+                return p + i;
+        if (i == 0)
+            break; // less than a unit left: the last range takes it
+        p += i;
+    }
+    return taille;
+}
+
+// A stretch of the text, counted by one worker.
+struct Range {
+    qint64 debut = 0;
+    qint64 fin = 0;
+    // What its counter holds while it counts, for the one who follows the work.
+    std::atomic<qsizetype> clesDistinctes{0};
+    std::atomic<qint64> octetsOccupes{0};
+};
+
+enum class Echec { Aucun, Lecture, Memoire };
+
+// What the threads share.
+struct Travail {
+    const ChargeurParallele::Lecture &lire;
+    Forme forme;
+    qint64 tailleBloc;
+    std::vector<Range> ranges;
+    DrapeauAnnulation arret;
+    std::atomic<qint64> octetsLus{0};
+
+    // The largest block added up so far, in keys.
+    std::atomic<qsizetype> plusGrandBloc{0};
+
+    // A standard mutex and condition, which ThreadSanitizer follows through every wait.
+    std::mutex verrou;
+    std::condition_variable changement; // the counts are all added up, or the work stops
+    int prochaine = 0;                  // the next range to take
+    int finis = 0;                      // the workers that have ended
+    // blocs[n][i]: the counts of ranges i * 2^n to (i + 1) * 2^n - 1, waiting for the block next
+    // to it; blocs[n] holds as many as ranges / 2^n, rounded up.
+    std::vector<std::vector<std::optional<CompteurFrequences>>> blocs;
+    std::optional<CompteurFrequences> resultat;
+    Echec echec = Echec::Aucun;
+
+    Travail(const ChargeurParallele::Lecture &l, Forme f, qint64 bloc)
+        : lire(l), forme(f), tailleBloc(bloc)
+    {
+    }
+
+    void arreter(Echec e)
+    {
+        const std::lock_guard garde(verrou);
+        if (echec == Echec::Aucun)
+            echec = e;
+        arret.annuler();
+        changement.notify_all();
+    }
+
+    // Counts one range with a counter of its own, calling apresBloc after each block; a
+    // raised flag stops it with Annulation.
+    CompteurFrequences compter(Range &range, const std::function<void()> &apresBloc = {})
+    {
+        CompteurFrequences compteur;
+        compteur.setAnnulation(&arret);
+        QByteArray bloc(tailleBloc + 4, Qt::Uninitialized);
+        qsizetype enAttente = 0; // bytes of a sequence cut by the end of the last block
+        std::optional<QStringDecoder> decodeur;
+        if (forme.encodage != QStringConverter::Utf8)
+            decodeur.emplace(forme.encodage);
+        QString texte;
+        for (qint64 p = range.debut; p < range.fin;) {
+            const qint64 n = lire(p, bloc.data() + enAttente, std::min(tailleBloc, range.fin - p));
+            if (n <= 0) {
+                arreter(Echec::Lecture);
+                throw Annulation{};
+            }
+            p += n;
+            const QByteArrayView octets(bloc.constData(), enAttente + n);
+            if (decodeur) {
+                texte.resize(decodeur->requiredSpace(octets.size()));
+                const QChar *fin = decodeur->appendToBuffer(texte.data(), octets);
+                compteur.ajouterEnMinuscules(QStringView(texte.constData(), fin));
+                enAttente = 0;
+            } else {
+                const qsizetype utilises = compteur.ajouterUtf8EnMinuscules(octets, p == range.fin);
+                enAttente = octets.size() - utilises;
+                std::memmove(bloc.data(), bloc.constData() + utilises, size_t(enAttente));
+            }
+            octetsLus.fetch_add(n, std::memory_order_relaxed);
+            range.clesDistinctes.store(compteur.clesDistinctes(), std::memory_order_relaxed);
+            range.octetsOccupes.store(compteur.octetsOccupes(), std::memory_order_relaxed);
+            arret.verifier();
+            if (apresBloc)
+                apresBloc();
+        }
+        compteur.terminer();
+        range.octetsOccupes.store(compteur.octetsOccupes(), std::memory_order_relaxed);
+        return compteur;
+    }
+
+    void preparerBlocs()
+    {
+        for (size_t n = ranges.size();; n = (n + 1) / 2) {
+            blocs.emplace_back(n);
+            if (n == 1)
+                break;
+        }
+    }
+
+    // Adds the counts of range i up with the blocks next to it that are done, as far as they go;
+    // the last block is the result.
+    void additionner(size_t i, CompteurFrequences compteur)
+    {
+        std::unique_lock garde(verrou);
+        for (size_t niveau = 0;; ++niveau, i /= 2) {
+            if (blocs[niveau].size() == 1) {
+                resultat.emplace(std::move(compteur));
+                changement.notify_all();
+                return;
+            }
+            const size_t voisin = i ^ 1;
+            if (voisin >= blocs[niveau].size())
+                continue; // the last block, alone at its level, goes up as it is
+            std::optional<CompteurFrequences> &attente = blocs[niveau][voisin];
+            if (!attente) {
+                blocs[niveau][i].emplace(std::move(compteur));
+                return; // the neighbour's worker will add both up
+            }
+            CompteurFrequences autre = std::move(*attente);
+            attente.reset();
+            garde.unlock();
+            if (voisin < i) {
+                autre.fusionner(std::move(compteur));
+                compteur = std::move(autre);
+            } else {
+                compteur.fusionner(std::move(autre));
+            }
+            qsizetype grand = plusGrandBloc.load(std::memory_order_relaxed);
+            while (compteur.clesDistinctes() > grand &&
+                   !plusGrandBloc.compare_exchange_weak(grand, compteur.clesDistinctes()))
+                ;
+            garde.lock();
+        }
+    }
+
+    // A worker's life: the next range, as long as there is one and the work goes on.
+    void travailler()
+    {
+        // The worker's end is told under the lock, once it has done all it does.
+        const auto fin = qScopeGuard([this] {
+            const std::lock_guard garde(verrou);
+            ++finis;
+            changement.notify_all();
+        });
+        try {
+            for (;;) {
+                int i;
+                {
+                    const std::lock_guard garde(verrou);
+                    if (arret.estAnnule() || prochaine >= int(ranges.size()))
+                        return;
+                    i = prochaine++;
+                }
+                additionner(size_t(i), compter(ranges[size_t(i)]));
+            }
+        } catch (const Annulation &) {
+            // Stopped by another thread, or by a read that failed, which said so.
+        } catch (const std::bad_alloc &) {
+            arreter(Echec::Memoire);
+        }
+    }
+};
+
+// The workers, stopped and waited for however the calling thread leaves.
+class Ouvriers
+{
+public:
+    Ouvriers(Travail &travail, int nombre) : m_travail(travail)
+    {
+        for (int i = 0; i < nombre; ++i) {
+            m_fils.emplace_back(QThread::create([&travail] { travail.travailler(); }));
+            m_fils.back()->start();
+        }
+    }
+    ~Ouvriers()
+    {
+        m_travail.arreter(Echec::Aucun);
+        {
+            // Seen through the standard lock, the workers' end comes before what follows.
+            std::unique_lock garde(m_travail.verrou);
+            m_travail.changement.wait(garde,
+                                      [this] { return m_travail.finis == int(m_fils.size()); });
+        }
+        for (const auto &fil : m_fils)
+            fil->wait();
+    }
+    Ouvriers(const Ouvriers &) = delete;
+    Ouvriers &operator=(const Ouvriers &) = delete;
+
+private:
+    Travail &m_travail;
+    std::vector<std::unique_ptr<QThread>> m_fils;
+};
+
+} // namespace
+
+ChargeurParallele::ChargeurParallele(int fils)
+    : m_fils(fils > 0 ? fils : qMax(1, QThread::idealThreadCount()))
+{
+}
+
+ChargeurTexte::Issue ChargeurParallele::charger(const Lecture &lire, qint64 taille,
+                                                CompteurFrequences &compteur,
+                                                const Suivi &suivi) const
+{
+    // The encoding comes from the first four bytes, the length of the longest mark.
+    char debut[4] = {};
+    const qint64 lusDebut = taille > 0 ? lire(0, debut, std::min<qint64>(4, taille)) : 0;
+    if (lusDebut < std::min<qint64>(4, taille))
+        return ChargeurTexte::Issue::ErreurLecture;
+    Travail travail(lire, formePour(ChargeurTexte::encodagePour(QByteArrayView(debut, lusDebut))),
+                    m_tailleBloc);
+
+    // Where the ranges start, each the first separator from an even share of the text on. By
+    // default each thread gets one range: the first megabytes of a range, where most keys are
+    // new to its counter, cost several times as much as the later ones, so that more and
+    // shorter ranges (to share the work out more evenly) came out slower.
+    const qint64 tailleRange = m_tailleRange > 0 ? m_tailleRange
+                               : m_fils > 1      ? std::max(kTailleMinRange, taille / m_fils)
+                                                 : taille;
+    const qint64 unite = travail.forme.unite;
+    const qint64 nombreVise = std::max<qint64>(1, taille / std::max<qint64>(1, tailleRange));
+    std::vector<qint64> debuts{0};
+    std::vector<char> tampon(static_cast<size_t>(kTailleRecherche));
+    for (qint64 i = 1; i < nombreVise; ++i) {
+        qint64 depart = std::max(debuts.back() + unite, taille * i / nombreVise);
+        depart -= depart % unite;
+        qint64 d;
+        try {
+            d = debutDeRange(lire, depart, taille, travail.forme, travail.arret, tampon);
+        } catch (const Annulation &) {
+            return ChargeurTexte::Issue::Annule;
+        }
+        if (d < 0)
+            return ChargeurTexte::Issue::ErreurLecture;
+        if (d >= taille)
+            break; // no separator up to the end: the last range takes it all
+        debuts.push_back(d);
+    }
+    tampon = {};
+    travail.ranges = std::vector<Range>(debuts.size());
+    for (size_t i = 0; i < debuts.size(); ++i) {
+        travail.ranges[i].debut = debuts[i];
+        travail.ranges[i].fin = i + 1 < debuts.size() ? debuts[i + 1] : taille;
+    }
+    const int nombreRanges = int(travail.ranges.size());
+    const int fils = std::min(m_fils, nombreRanges);
+
+    // One range is counted here, with no thread to start, and followed after each block.
+    if (nombreRanges == 1) {
+        Range &range = travail.ranges.front();
+        const auto suivre = [&] {
+            const Avancement avancement{travail.octetsLus.load(std::memory_order_relaxed),
+                                        range.clesDistinctes.load(std::memory_order_relaxed),
+                                        range.octetsOccupes.load(std::memory_order_relaxed)};
+            if (suivi && !suivi(avancement)) {
+                travail.arreter(Echec::Aucun);
+                throw Annulation{};
+            }
+        };
+        try {
+            CompteurFrequences seul = travail.compter(range, suivre);
+            compteur.fusionner(std::move(seul));
+        } catch (const Annulation &) {
+            if (travail.echec == Echec::Lecture)
+                return ChargeurTexte::Issue::ErreurLecture;
+            if (travail.arret.estAnnule())
+                return ChargeurTexte::Issue::Annule;
+            throw; // the result's own flag
+        }
+        return ChargeurTexte::Issue::Lu;
+    }
+
+    travail.preparerBlocs();
+    Ouvriers ouvriers(travail, fils);
+    std::unique_lock garde(travail.verrou);
+    while (!travail.resultat && travail.echec == Echec::Aucun) {
+        travail.changement.wait_for(garde, std::chrono::milliseconds(kPeriodeSuivi));
+        if (!suivi || travail.resultat)
+            continue;
+        // The keys that the result will hold at least: those of the largest range or block.
+        Avancement avancement{travail.octetsLus.load(std::memory_order_relaxed),
+                              travail.plusGrandBloc.load(std::memory_order_relaxed), 0};
+        for (const Range &r : travail.ranges) {
+            avancement.clesDistinctes = std::max(avancement.clesDistinctes,
+                                                 r.clesDistinctes.load(std::memory_order_relaxed));
+            avancement.octetsOccupes += r.octetsOccupes.load(std::memory_order_relaxed);
+        }
+        garde.unlock();
+        const bool continuer = suivi(avancement);
+        garde.lock();
+        if (!continuer && travail.echec == Echec::Aucun) {
+            garde.unlock();
+            travail.arreter(Echec::Aucun);
+            return ChargeurTexte::Issue::Annule;
+        }
+    }
+    if (travail.resultat) {
+        CompteurFrequences tout = std::move(*travail.resultat);
+        travail.resultat.reset();
+        garde.unlock();
+        tout.setAnnulation(nullptr);
+        compteur.fusionner(std::move(tout));
+        return ChargeurTexte::Issue::Lu;
+    }
+    const Echec echec = travail.echec;
+    garde.unlock();
+    if (echec == Echec::Memoire)
+        throw std::bad_alloc();
+    return echec == Echec::Lecture ? ChargeurTexte::Issue::ErreurLecture
+                                   : ChargeurTexte::Issue::Annule;
+}
+
+ChargeurParallele::Lecture ChargeurParallele::lectureFichier(int descripteur)
+{
+    return [descripteur](qint64 position, char *tampon, qint64 n) -> qint64 {
+        qint64 lus = 0;
+        while (lus < n) {
+#ifdef Q_OS_UNIX
+            const ssize_t r =
+                ::pread(descripteur, tampon + lus, size_t(n - lus), off_t(position + lus));
+            if (r < 0 && errno == EINTR)
+                continue;
+#else
+            Q_UNUSED(descripteur);
+            const qint64 r = -1;
+#endif
+            if (r < 0)
+                return -1;
+            if (r == 0)
+                break;
+            lus += r;
+        }
+        return lus;
+    };
+}
+
+ChargeurParallele::Lecture ChargeurParallele::lectureMemoire(QByteArrayView octets)
+{
+    return [octets](qint64 position, char *tampon, qint64 n) -> qint64 {
+        const qint64 lus = std::clamp<qint64>(octets.size() - position, 0, n);
+        std::memcpy(tampon, octets.data() + position, size_t(lus));
+        return lus;
+    };
+}

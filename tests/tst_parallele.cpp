@@ -1,0 +1,235 @@
+// Counting on several threads gives, byte for byte, what one thread reading the whole text in
+// order gives: the same keys, the same counts, the same ties in the same order.
+#include "chargement.h"
+#include "chargementparallele.h"
+#include "comptage.h"
+#include "echantillons.h"
+
+#include <QBuffer>
+#include <QDir>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QTest>
+
+#include <atomic>
+
+namespace
+{
+
+#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
+constexpr int kLenteur = 20; // sanitized builds run many times slower
+#else
+constexpr int kLenteur = 1;
+#endif
+
+// What the saved files of a text would hold, and its count of word characters.
+struct Sorties {
+    QString mots;
+    QString lettres;
+    qint64 caracteres = 0;
+    bool operator==(const Sorties &o) const
+    {
+        return mots == o.mots && lettres == o.lettres && caracteres == o.caracteres;
+    }
+};
+
+Sorties sorties(const CompteurFrequences &compteur)
+{
+    return {compteur.tableMots().texte, compteur.tableLettres().texte,
+            compteur.nombreCaracteresMots()};
+}
+
+// One thread, reading the text in order, as a device.
+Sorties seul(const QByteArray &octets)
+{
+    QByteArray copie = octets;
+    QBuffer source(&copie);
+    source.open(QIODevice::ReadOnly);
+    CompteurFrequences compteur;
+    if (ChargeurTexte().charger(source, compteur) != ChargeurTexte::Issue::Lu)
+        qFatal("the text could not be read");
+    return sorties(compteur);
+}
+
+QString difference(const Sorties &a, const Sorties &b)
+{
+    const QString &x = a.mots != b.mots ? a.mots : a.lettres;
+    const QString &y = a.mots != b.mots ? b.mots : b.lettres;
+    qsizetype i = 0;
+    while (i < x.size() && i < y.size() && x[i] == y[i])
+        ++i;
+    return QStringLiteral(
+               "%1 table, characters %2/%3, first difference at %4: \"%5\" against \"%6\"")
+        .arg(a.mots != b.mots ? QStringLiteral("word") : QStringLiteral("letter"))
+        .arg(a.caracteres)
+        .arg(b.caracteres)
+        .arg(i)
+        .arg(x.mid(qMax<qsizetype>(0, i - 20), 60), y.mid(qMax<qsizetype>(0, i - 20), 60));
+}
+
+} // namespace
+
+class TstParallele : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void commeUnSeulFil_data();
+    void commeUnSeulFil();
+    void grandTexte();
+    void erreurs();
+    void arretDeTousLesFils();
+};
+
+void TstParallele::commeUnSeulFil_data()
+{
+    QTest::addColumn<QByteArray>("octets");
+
+    const QString melange = QStringLiteral(
+        "Été, l'ÉTÉ! Peut-être λόγος Λόγος МИР мир x\U0001F600y \U00010400\U00010428 "
+        "e\u0301t\u00e9 İstanbul 2009 a_b\r\nfin été ÉTÉ x\U0001F600y Λόγος");
+    QTest::newRow("vide") << QByteArray();
+    QTest::newRow("un caractère") << QByteArray("a");
+    QTest::newRow("utf-8") << melange.toUtf8();
+    QTest::newRow("utf-8 avec marque") << QByteArray("\xEF\xBB\xBF") + melange.toUtf8();
+    QTest::newRow("utf-16 le") << encoder(QStringConverter::Utf16LE, melange);
+    QTest::newRow("utf-16 be") << encoder(QStringConverter::Utf16BE, melange);
+    QTest::newRow("utf-32 le") << encoder(QStringConverter::Utf32LE, melange);
+    QTest::newRow("utf-32 be") << encoder(QStringConverter::Utf32BE, melange);
+    QTest::newRow("utf-16 impair") << encoder(QStringConverter::Utf16LE, melange) + 'x';
+    QTest::newRow("marque seule") << QByteArray("\xFF\xFE");
+    QTest::newRow("utf-8 invalide") << utf8Invalide() + " " + utf8Invalide();
+    QTest::newRow("NUL") << QByteArray::fromRawData("mot\0mot \0\0 autre\0",
+                                                    sizeof "mot\0mot \0\0 autre\0" - 1);
+    // Words that a range start could cut, were it not at a separator: words that come back
+    // after runs where no range can start.
+    QTest::newRow("un seul mot") << QByteArray(5000, 'a');
+    QTest::newRow("sans séparateur") << QStringLiteral("mot\u00A0été\u00A0").repeated(300).toUtf8();
+    QTest::newRow("longues suites")
+        << (QStringLiteral("b a ") + QString(70000, u'é') + QStringLiteral(" z a ") +
+            QString(300, u'q') + QStringLiteral(" a b ") + QString(300, u'q'))
+               .toUtf8();
+    // The keys that one range finds first, another finds again: ties whose order is that of
+    // the first occurrence in the whole text.
+    QString egalites;
+    for (int i = 0; i < 400; ++i)
+        egalites += QStringLiteral("k%1 ").arg((i * 7919) % 97) + (i % 3 ? u' ' : u'\n');
+    QTest::newRow("égalités") << egalites.toUtf8();
+
+    const QDir graines(QStringLiteral(MOTS_GRAINES_FUZZ));
+    for (const QString &nom : graines.entryList(QDir::Files)) {
+        QFile f(graines.filePath(nom));
+        QVERIFY(f.open(QIODevice::ReadOnly));
+        // The first two bytes of a seed pick the fuzzer's block size and threads; the text
+        // follows.
+        QTest::newRow(qPrintable(QStringLiteral("graine ") + nom)) << f.readAll().mid(2);
+    }
+}
+
+// Every range size from one byte up puts a range start right before every separator of the
+// text, so every place where a cut could go wrong is tried, on every number of threads.
+void TstParallele::commeUnSeulFil()
+{
+    QFETCH(QByteArray, octets);
+    const Sorties attendu = seul(octets);
+    const qint64 plusGrande = std::min<qint64>(octets.size(), 97);
+    for (const int fils : {1, 2, 3, 7, 16}) {
+        for (qint64 tailleRange = 0; tailleRange <= plusGrande + 1; ++tailleRange) {
+            if (tailleRange > 8 && fils != 3 && tailleRange % 7 != 0)
+                continue; // past small ranges, a few sizes on most thread counts
+            ChargeurParallele chargeur(fils);
+            chargeur.setTailleRange(tailleRange);
+            chargeur.setTailleBloc(1 + tailleRange % 5);
+            CompteurFrequences compteur;
+            QCOMPARE(chargeur.charger(ChargeurParallele::lectureMemoire(octets), octets.size(),
+                                      compteur),
+                     ChargeurTexte::Issue::Lu);
+            const Sorties obtenu = sorties(compteur);
+            QVERIFY2(obtenu == attendu,
+                     qPrintable(QStringLiteral("%1 threads, ranges of %2 bytes: %3")
+                                    .arg(fils)
+                                    .arg(tailleRange)
+                                    .arg(difference(obtenu, attendu))));
+        }
+    }
+}
+
+// A text of several default ranges, with words that each range holds in its own order of first
+// occurrence, new words up to its end.
+void TstParallele::grandTexte()
+{
+    QByteArray texte;
+    for (qint64 i = 0; texte.size() < 3 * ChargeurParallele::kTailleMinRange; ++i)
+        texte += QStringLiteral("Mot%1 été%2 λ%3 ").arg(i % 1009).arg(i % 13).arg(i / 97).toUtf8() +
+                 (i % 61 == 0 ? QByteArray("\n") : QByteArray());
+    const Sorties attendu = seul(texte);
+    for (const int fils : {2, 3, 16}) {
+        CompteurFrequences compteur;
+        QCOMPARE(ChargeurParallele(fils).charger(ChargeurParallele::lectureMemoire(texte),
+                                                 texte.size(), compteur),
+                 ChargeurTexte::Issue::Lu);
+        const Sorties obtenu = sorties(compteur);
+        QVERIFY2(obtenu == attendu, qPrintable(difference(obtenu, attendu)));
+    }
+}
+
+// A read that fails, or a text shorter than its size, fails the whole load, on any thread.
+void TstParallele::erreurs()
+{
+    const QByteArray texte = QByteArray("un deux trois ").repeated(10000);
+    const auto memoire = ChargeurParallele::lectureMemoire(texte);
+    for (const qint64 panne : {qint64(0), qint64(70000), texte.size() - 3}) {
+        for (const int fils : {1, 4}) {
+            ChargeurParallele chargeur(fils);
+            chargeur.setTailleRange(1000);
+            chargeur.setTailleBloc(512);
+            const ChargeurParallele::Lecture defaillante = [&](qint64 p, char *t, qint64 n) {
+                return p + n > panne && p <= panne ? qint64(-1) : memoire(p, t, n);
+            };
+            CompteurFrequences compteur;
+            QCOMPARE(chargeur.charger(defaillante, texte.size(), compteur),
+                     ChargeurTexte::Issue::ErreurLecture);
+        }
+    }
+    for (const int fils : {1, 4}) {
+        ChargeurParallele chargeur(fils);
+        chargeur.setTailleRange(1000);
+        CompteurFrequences compteur;
+        QCOMPARE(chargeur.charger(memoire, texte.size() + 100, compteur),
+                 ChargeurTexte::Issue::ErreurLecture);
+    }
+}
+
+// Once the one who follows the work says stop, every thread stops within a block: the load is
+// over, and nothing reads any more, well within 100 ms.
+void TstParallele::arretDeTousLesFils()
+{
+    const QByteArray texte = QByteArray("un deux trois ").repeated(1 << 20);
+    const auto memoire = ChargeurParallele::lectureMemoire(texte);
+    std::atomic<int> lectures{0};
+    const ChargeurParallele::Lecture lente = [&](qint64 p, char *t, qint64 n) {
+        ++lectures;
+        QThread::usleep(500);
+        return memoire(p, t, n);
+    };
+    ChargeurParallele chargeur(8);
+    chargeur.setTailleRange(1 << 20);
+    chargeur.setTailleBloc(1 << 12);
+    QElapsedTimer depuisArret;
+    const auto suivre = [&](const ChargeurParallele::Avancement &a) {
+        if (a.octetsLus < (1 << 18))
+            return true;
+        depuisArret.start();
+        return false;
+    };
+    CompteurFrequences compteur;
+    QCOMPARE(chargeur.charger(lente, texte.size(), compteur, suivre), ChargeurTexte::Issue::Annule);
+    const qint64 duree = depuisArret.elapsed();
+    const int apresArret = lectures;
+    QThread::msleep(20);
+    QCOMPARE(lectures.load(), apresArret);
+    QVERIFY2(duree < 100 * kLenteur, qPrintable(QStringLiteral("%1 ms").arg(duree)));
+}
+
+QTEST_APPLESS_MAIN(TstParallele)
+#include "tst_parallele.moc"
