@@ -4,11 +4,16 @@
 //
 // With no file it generates its corpora with a fixed seed (a Zipf-distributed vocabulary over
 // Latin with accents, Greek, Cyrillic, digits and combining marks) in DIR (default
-// ./bench-data); --grand adds a 1 GB text and a 3 GB text whose letter count passes 2^31.
+// ./bench-data): the mixed text, the same with a few long runs without separators (rules of
+// "____", lines of "ooooo", long numbers), the same shifted by one byte, a list of a million
+// distinct words, and real prose (the system's licence texts) repeated to 64 MB. --grand adds
+// a 1 GB text and a 3 GB text whose letter count passes 2^31, and the load and count of the
+// 1 GB text on 1, 2, 4, 8 and all threads.
 // Each input is measured in child processes of its own, one for the timings of each step and one
 // for the whole path through the window, so that its peak resident memory is the analysis's
 // own; bench/peer.py does the same job in Python on the same input, for comparison.
 #include "chargement.h"
+#include "chargementparallele.h"
 #include "comptage.h"
 #include "mots.h"
 
@@ -130,6 +135,58 @@ void genererZipf(const QString &chemin, qint64 taille, quint64 vocabulaire, quin
     ecrireBloc(f, bloc);
 }
 
+// The mixed text with `nombre` runs without an ASCII separator, of 65 to 400 bytes, spread over
+// it at line ends; or shifted by one byte, a space ahead.
+void genererVariante(const QString &source, const QString &chemin, int nombre, bool decale)
+{
+    if (QFileInfo(chemin).size() >= QFileInfo(source).size())
+        return;
+    std::printf("generating %s...\n", qPrintable(chemin));
+    std::fflush(stdout);
+    QFile f(source);
+    if (!f.open(QIODevice::ReadOnly))
+        qFatal("cannot read %s", qPrintable(source));
+    QByteArray texte = f.readAll();
+    if (decale)
+        texte.prepend(' ');
+    const QByteArray suites[] = {QByteArray(80, '_'), QByteArray(120, 'o'),
+                                 QByteArray("3141592653589793238462643383279502884197").repeated(3),
+                                 QString(200, u'é').toUtf8()};
+    for (int i = 0; i < nombre; ++i) {
+        const qsizetype ligne = texte.indexOf('\n', texte.size() / (nombre + 1) * (i + 1));
+        if (ligne >= 0)
+            texte.insert(ligne + 1, suites[i % 4] + '\n');
+    }
+    QFile sortie(chemin);
+    if (!sortie.open(QIODevice::WriteOnly) || sortie.write(texte) != texte.size())
+        qFatal("cannot write %s", qPrintable(chemin));
+}
+
+// Real prose: the licence texts that every Debian system ships, repeated to the size.
+bool genererProse(const QString &chemin, qint64 taille)
+{
+    if (QFileInfo(chemin).size() >= taille)
+        return true;
+    QByteArray prose;
+    const QDir licences(QStringLiteral("/usr/share/common-licenses"));
+    for (const QString &nom : licences.entryList(QDir::Files, QDir::Name)) {
+        QFile f(licences.filePath(nom));
+        if (f.open(QIODevice::ReadOnly))
+            prose += f.readAll();
+    }
+    if (prose.isEmpty())
+        return false;
+    std::printf("generating %s...\n", qPrintable(chemin));
+    std::fflush(stdout);
+    QFile f(chemin);
+    if (!f.open(QIODevice::WriteOnly))
+        qFatal("cannot create %s", qPrintable(chemin));
+    for (qint64 ecrits = 0; ecrits < taille; ecrits += prose.size())
+        if (f.write(prose) != prose.size())
+            qFatal("cannot write %s", qPrintable(chemin));
+    return true;
+}
+
 // "aaaaaaa\n" over and over: seven letters in eight bytes, so 3 GB hold more than 2^31 of them.
 void genererRepetition(const QString &chemin, qint64 taille)
 {
@@ -154,7 +211,7 @@ double memoireMaximaleMo()
 }
 
 // Measures one input in this process and prints one line of key=value pairs.
-int mesurer(const QString &chemin)
+int mesurer(const QString &chemin, int fils)
 {
     QFile fic(chemin);
     if (!fic.open(QIODevice::ReadOnly))
@@ -173,11 +230,13 @@ int mesurer(const QString &chemin)
     double secondesRemplissage = 1e30;
     qint64 plusGrandeLettre = 0;
     qsizetype distincts = 0;
+    uint empreinteSorties = 0;
     for (int essai = 0; essai < essais; ++essai) {
         fic.seek(0);
         t.start();
         CompteurFrequences compteur;
-        if (ChargeurTexte().charger(fic, compteur) != ChargeurTexte::Issue::Lu)
+        if (ChargeurParallele(fils).charger(ChargeurParallele::lectureFichier(fic.handle()),
+                                            fic.size(), compteur) != ChargeurTexte::Issue::Lu)
             qFatal("cannot read %s", qPrintable(chemin));
         secondesComptage = std::min(secondesComptage, double(t.nsecsElapsed()) / 1e9);
         t.restart();
@@ -192,6 +251,7 @@ int mesurer(const QString &chemin)
             plusGrandeLettre = std::max(plusGrandeLettre, n);
         });
         distincts = mots.lignes();
+        empreinteSorties = uint(qHash(mots.texte) ^ (qHash(lettres.texte) * 31));
 
         ::mots fenetre;
         t.restart();
@@ -199,9 +259,9 @@ int mesurer(const QString &chemin)
         secondesRemplissage = std::min(secondesRemplissage, double(t.nsecsElapsed()) / 1e9);
     }
     std::printf("taille=%lld distincts=%lld comptage=%.4f composition=%.4f remplissage=%.4f "
-                "lettre_max=%lld\n",
+                "lettre_max=%lld empreinte=%08x\n",
                 qint64(fic.size()), qint64(distincts), secondesComptage, secondesComposition,
-                secondesRemplissage, plusGrandeLettre);
+                secondesRemplissage, plusGrandeLettre, empreinteSorties);
     return 0;
 }
 
@@ -262,8 +322,8 @@ int main(int argc, char *argv[])
         qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
     QStringList arguments = app.arguments().mid(1);
-    if (arguments.size() == 2 && arguments.first() == QLatin1String("--une"))
-        return mesurer(arguments.last());
+    if (arguments.size() >= 2 && arguments.first() == QLatin1String("--une"))
+        return mesurer(arguments.at(1), arguments.size() == 4 ? arguments.at(3).toInt() : 0);
     if (arguments.size() == 2 && arguments.first() == QLatin1String("--fenetre"))
         return mesurerFenetre(arguments.last());
 
@@ -288,25 +348,41 @@ int main(int argc, char *argv[])
                 << d.filePath(QStringLiteral("vocabulaire-1M.txt"));
         genererZipf(entrees[0], 64'000'000, 100'000, 0);
         genererZipf(entrees[1], 30'000'000, 1'000'000, 1'000'000);
+        entrees << d.filePath(QStringLiteral("suites-64Mo.txt"))
+                << d.filePath(QStringLiteral("decale-64Mo.txt"));
+        genererVariante(entrees[0], entrees[2], 55, false);
+        genererVariante(entrees[0], entrees[3], 0, true);
+        const QString prose = d.filePath(QStringLiteral("prose-64Mo.txt"));
+        if (genererProse(prose, 64'000'000))
+            entrees << prose;
         if (grand) {
             entrees << d.filePath(QStringLiteral("mixte-1Go.txt"))
                     << d.filePath(QStringLiteral("a-3Go.txt"));
-            genererZipf(entrees[2], 1'000'000'000, 100'000, 0);
-            genererRepetition(entrees[3], 3'000'000'000);
+            genererZipf(entrees[entrees.size() - 2], 1'000'000'000, 100'000, 0);
+            genererRepetition(entrees.last(), 3'000'000'000);
         }
     }
 
     const QString peerPy = QStringLiteral(MOTS_BENCH_DIR "/peer.py");
-    std::printf("cores: %u (counting on one)   MB = 10^6 bytes\n",
-                std::thread::hardware_concurrency());
-    std::printf("%-22s %8s %9s %10s %8s %7s %8s %8s %8s %8s %8s %9s %7s\n", "input", "size",
-                "distinct", "load+count", "compose", "fill", "whole", "sort key", "sort cnt",
-                "peak RSS", "B/word", "python", "ratio");
-    std::printf("%-22s %8s %9s %10s %8s %7s %8s %8s %8s %8s %8s %9s %7s\n", "", "MB", "words",
-                "MB/s", "s", "s", "s", "s", "s", "MB", "", "MB/s", "");
+    const int fils = ChargeurParallele().fils();
+    std::printf("cores: %u, counting on %d threads   MB = 10^6 bytes\n",
+                std::thread::hardware_concurrency(), fils);
+    std::printf("%-22s %8s %9s %8s %10s %8s %7s %8s %8s %8s %8s %8s %9s %7s\n", "input", "size",
+                "distinct", "1 thread", "load+count", "compose", "fill", "whole", "sort key",
+                "sort cnt", "peak RSS", "B/word", "python", "ratio");
+    std::printf("%-22s %8s %9s %8s %10s %8s %7s %8s %8s %8s %8s %8s %9s %7s\n", "", "MB", "words",
+                "MB/s", "MB/s", "s", "s", "s", "s", "s", "MB", "", "MB/s", "");
+    const auto mesurerAvec = [&app](const QString &entree, int n) {
+        return lireMesure(
+            lancer(app.applicationFilePath(), {QStringLiteral("--une"), entree,
+                                               QStringLiteral("--fils"), QString::number(n)}));
+    };
     for (const QString &entree : entrees) {
-        const auto m =
-            lireMesure(lancer(app.applicationFilePath(), {QStringLiteral("--une"), entree}));
+        const auto m1 = mesurerAvec(entree, 1);
+        const auto m = mesurerAvec(entree, fils);
+        if (m1.value(QStringLiteral("empreinte")) != m.value(QStringLiteral("empreinte")))
+            qFatal("%s: the tables on %d threads differ from those on one", qPrintable(entree),
+                   fils);
         const auto f =
             lireMesure(lancer(app.applicationFilePath(), {QStringLiteral("--fenetre"), entree}));
         const auto v = [](const QHash<QString, QString> &h, const char *cle) {
@@ -315,6 +391,7 @@ int main(int argc, char *argv[])
         const double taille = v(m, "taille") / kMo;
         const double comptage = v(m, "comptage");
         const double debit = taille / comptage;
+        const double debitSeul = taille / v(m1, "comptage");
         // What the analysis added to the process, per distinct word.
         const double parMot =
             (v(f, "memoire") - v(f, "memoire_depart")) * kMo / std::max(1.0, v(m, "distincts"));
@@ -328,15 +405,41 @@ int main(int argc, char *argv[])
             pyDebit = QString::number(taille / pySecondes, 'f', 1);
             rapport = QString::number(pySecondes / comptage, 'f', 1) + u'x';
         }
-        std::printf("%-22s %8.1f %9s %10.1f %8.3f %7.3f %8.3f %8.3f %8.3f %8.1f %8.0f %9s %7s\n",
+        std::printf("%-22s %8.1f %9s %8.1f %10.1f %8.3f %7.3f %8.3f %8.3f %8.3f %8.1f %8.0f %9s "
+                    "%7s\n",
                     qPrintable(QFileInfo(entree).fileName()), taille,
-                    qPrintable(m.value(QStringLiteral("distincts"))), debit, v(m, "composition"),
-                    v(m, "remplissage"), v(f, "tout"), v(f, "tri_cles"), v(f, "tri_comptes"),
-                    v(f, "memoire"), parMot, qPrintable(pyDebit), qPrintable(rapport));
+                    qPrintable(m.value(QStringLiteral("distincts"))), debitSeul, debit,
+                    v(m, "composition"), v(m, "remplissage"), v(f, "tout"), v(f, "tri_cles"),
+                    v(f, "tri_comptes"), v(f, "memoire"), parMot, qPrintable(pyDebit),
+                    qPrintable(rapport));
         const qint64 lettreMax = m.value(QStringLiteral("lettre_max")).toLongLong();
         if (lettreMax > (qint64(1) << 31))
             std::printf("%-22s most frequent letter counted %lld times (past 2^31)\n", "",
                         lettreMax);
+        std::fflush(stdout);
+    }
+
+    // How the load and count of the largest mixed text scale with the threads.
+    const auto grandTexte = std::find_if(entrees.cbegin(), entrees.cend(), [](const QString &e) {
+        return QFileInfo(e).fileName() == QLatin1String("mixte-1Go.txt");
+    });
+    if (grandTexte == entrees.cend())
+        return 0;
+    std::printf("\n%s, load and count:\n%8s %10s %10s %9s\n",
+                qPrintable(QFileInfo(*grandTexte).fileName()), "threads", "s", "MB/s", "speed-up");
+    std::vector<int> nombres;
+    for (const int n : {1, 2, 4, 8})
+        if (n < fils)
+            nombres.push_back(n);
+    nombres.push_back(fils);
+    double seul = 0;
+    for (const int n : nombres) {
+        const auto m = mesurerAvec(*grandTexte, n);
+        const double secondes = m.value(QStringLiteral("comptage")).toDouble();
+        if (n == 1)
+            seul = secondes;
+        std::printf("%8d %10.3f %10.1f %8.1fx\n", n, secondes,
+                    m.value(QStringLiteral("taille")).toDouble() / kMo / secondes, seul / secondes);
         std::fflush(stdout);
     }
     return 0;
