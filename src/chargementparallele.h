@@ -32,8 +32,10 @@ public:
     using Suivi = std::function<bool(const Avancement &)>;
 
     // Below twice this size a text is counted in one range, on the calling thread: starting
-    // threads would cost more than they save.
-    static constexpr qint64 kTailleMinRange = qint64(4) << 20;
+    // threads would cost more than they save (on the benchmark's mixed text, 8 MB gained
+    // nothing from two ranges, 16 MB a third from several: each range pays anew for the keys
+    // it meets first).
+    static constexpr qint64 kTailleMinRange = qint64(6) << 20;
     // How often the calling thread reports, in milliseconds.
     static constexpr int kPeriodeSuivi = 10;
 

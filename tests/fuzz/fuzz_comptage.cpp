@@ -26,12 +26,13 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *donnees, size_t taille)
     if (taille < 2)
         return 0;
     // The first byte picks the block size: 1 to 64 bytes, or a large block; the second the
-    // number of threads, 1 to 16, and the size of the ranges, from 1 to 225 bytes, or the
-    // default.
+    // number of threads, 1 to 16, and the size of the ranges, from 16 to 240 bytes, or the
+    // default (smaller ranges, a counter each, would slow every run down for little: the
+    // differential test tries every size from one byte up).
     const qint64 tailleBloc =
         donnees[0] == 0xFF ? ChargeurTexte::kTailleBlocParDefaut : 1 + donnees[0] % 64;
     const int fils = 1 + (donnees[1] & 0x0F);
-    const qint64 tailleRange = (donnees[1] >> 4) * (donnees[1] >> 4);
+    const qint64 tailleRange = (donnees[1] >> 4) * 16;
     QByteArray octets(reinterpret_cast<const char *>(donnees + 2), qsizetype(taille - 2));
 
     QBuffer entier(&octets);
@@ -64,9 +65,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *donnees, size_t taille)
     exiger(chargeur.charger(ChargeurParallele::lectureMemoire(octets), octets.size(), parallele) ==
                ChargeurTexte::Issue::Lu,
            "load on several threads");
-    exiger(parallele.tableMots().texte == blocs.tableMots().texte, "words on several threads");
-    exiger(parallele.tableLettres().texte == blocs.tableLettres().texte,
-           "letters on several threads");
+    // The same keys with the same counts in the same order of first occurrence make the same
+    // tables.
+    exiger(decrire(parallele.mots()) == motsBlocs, "words on several threads");
+    exiger(decrire(parallele.lettres()) == lettresAttendues, "letters on several threads");
     exiger(parallele.nombreCaracteresMots() == blocs.nombreCaracteresMots(),
            "word characters on several threads");
 
