@@ -82,7 +82,10 @@ Q_ALWAYS_INLINE quint64 melanger(quint64 x, quint64 y)
 }
 
 // Allocates a large array on pages of 2 MiB where the system has them: a table of several
-// megabytes read at random then costs no walk through the page tables at each read.
+// megabytes read at random then costs no walk through the page tables at each read. On Linux a
+// large array is mapped on its own and unmapped when freed, so that the memory of a table that
+// grew goes back to the system at once, whichever thread freed it, instead of staying in the
+// heap of the thread that allocated it.
 template <typename T> struct AllocateurGrandesPages {
     using value_type = T;
     static constexpr size_t kPage = size_t(1) << 21;
@@ -91,20 +94,42 @@ template <typename T> struct AllocateurGrandesPages {
     template <typename U> AllocateurGrandesPages(const AllocateurGrandesPages<U> &) {}
 
     static size_t alignement(size_t octets) { return octets >= kPage ? kPage : alignof(T); }
+    static size_t arrondi(size_t octets) { return (octets + kPage - 1) & ~(kPage - 1); }
 
     T *allocate(size_t n)
     {
         const size_t octets = n * sizeof(T);
-        void *p = ::operator new(octets, std::align_val_t(alignement(octets)));
 #if defined(__linux__) && defined(MADV_HUGEPAGE)
-        if (octets >= kPage)
-            madvise(p, octets, MADV_HUGEPAGE); // only advice: it may fail and change nothing
+        if (octets >= kPage) {
+            // Mapped a page more than needed, then cut down to whole pages of 2 MiB.
+            const size_t longueur = arrondi(octets);
+            void *const carte = mmap(nullptr, longueur + kPage, PROT_READ | PROT_WRITE,
+                                     MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+            if (carte == MAP_FAILED)
+                throw std::bad_alloc();
+            auto *const debut = static_cast<char *>(carte);
+            auto *const aligne = reinterpret_cast<char *>(
+                (reinterpret_cast<quintptr>(debut) + kPage - 1) & ~quintptr(kPage - 1));
+            if (aligne != debut)
+                munmap(debut, size_t(aligne - debut));
+            if (const size_t apres = size_t(debut + longueur + kPage - (aligne + longueur)))
+                munmap(aligne + longueur, apres);
+            madvise(aligne, longueur, MADV_HUGEPAGE); // only advice: it may fail and change nothing
+            return reinterpret_cast<T *>(aligne);
+        }
 #endif
-        return static_cast<T *>(p);
+        return static_cast<T *>(::operator new(octets, std::align_val_t(alignement(octets))));
     }
     void deallocate(T *p, size_t n)
     {
-        ::operator delete(p, std::align_val_t(alignement(n * sizeof(T))));
+        const size_t octets = n * sizeof(T);
+#if defined(__linux__) && defined(MADV_HUGEPAGE)
+        if (octets >= kPage) {
+            munmap(p, arrondi(octets));
+            return;
+        }
+#endif
+        ::operator delete(p, std::align_val_t(alignement(octets)));
     }
     template <typename U> bool operator==(const AllocateurGrandesPages<U> &) const
     {
