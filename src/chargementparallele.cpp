@@ -280,8 +280,17 @@ public:
         for (int i = 0; i < nombre; ++i) {
             m_fils.emplace_back(QThread::create([&travail] { travail.travailler(); }));
             m_fils.back()->start();
+            // A thread the system could not start (too many threads) never runs: it counts as
+            // ended, and those that did start share its ranges.
+            if (!m_fils.back()->isRunning() && !m_fils.back()->isFinished()) {
+                const std::lock_guard garde(travail.verrou);
+                ++travail.finis;
+            } else {
+                ++m_demarres;
+            }
         }
     }
+    int demarres() const { return m_demarres; }
     ~Ouvriers()
     {
         m_travail.arreter(Echec::Aucun);
@@ -289,7 +298,7 @@ public:
             // Seen through the standard lock, the workers' end comes before what follows.
             std::unique_lock garde(m_travail.verrou);
             m_travail.changement.wait(garde,
-                                      [this] { return m_travail.finis == int(m_fils.size()); });
+                                      [this] { return m_travail.finis >= int(m_fils.size()); });
         }
         for (const auto &fil : m_fils)
             fil->wait();
@@ -300,6 +309,7 @@ public:
 private:
     Travail &m_travail;
     std::vector<std::unique_ptr<QThread>> m_fils;
+    int m_demarres = 0;
 };
 
 } // namespace
@@ -383,6 +393,8 @@ ChargeurTexte::Issue ChargeurParallele::charger(const Lecture &lire, qint64 tail
 
     travail.preparerBlocs();
     Ouvriers ouvriers(travail, fils);
+    if (ouvriers.demarres() == 0)
+        travail.travailler(); // no thread at all: the work is done here
     std::unique_lock garde(travail.verrou);
     while (!travail.resultat && travail.echec == Echec::Aucun) {
         travail.changement.wait_for(garde, std::chrono::milliseconds(kPeriodeSuivi));
