@@ -503,12 +503,11 @@ void MoteurComptage::compterPieces(const char *finLisible)
         }
         piece.prefixe = TableMots<char>::lirePrefixe(octets, piece.longueur);
         piece.empreinte = TableMots<char>::empreinte(piece.prefixe, piece.debut, piece.longueur);
+        m_octetsDepuisVersement += piece.longueur;
     }
     constexpr size_t kAvance = 32;
     m_piecesLues += qint64(n);
     m_piecesDepuisVersement += qint64(n);
-    for (size_t j = 0; j < n; ++j)
-        m_octetsDepuisVersement += pieces[j].longueur;
     const bool lireEnAvance = m_brutes.vautLectureEnAvance();
     for (size_t j = 0; j < n; ++j) {
         if (lireEnAvance) {
@@ -557,6 +556,12 @@ void MoteurComptage::terminer()
     verserPieces();
     finirMot();
     compterLot();
+    // Only the words are kept: what the scan used goes back, for a counter may wait a while to
+    // be added to another.
+    m_pieces = {};
+    m_report = {};
+    m_lot = std::vector<char16_t>(kMargePrefixeMot);
+    m_jetons = std::vector<Jeton>(1);
 }
 
 void MoteurComptage::fusionner(MoteurComptage &&suivant)
