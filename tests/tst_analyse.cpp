@@ -349,6 +349,9 @@ void TstAnalyse::annulationRapide()
     QFETCH(int, seuil);
     QFETCH(bool, echap);
     mots w;
+    // Two threads, so that Annuler stops several, and the load lasts long enough on any machine
+    // for the box to reach the point where Annuler is pressed.
+    w.setFils(2);
     w.show();
     chargerAvant(w);
     const Etat avant = etat(w);
@@ -388,6 +391,7 @@ void TstAnalyse::annulationRapide()
 void TstAnalyse::boutonsPendantLeChargement()
 {
     mots w;
+    w.setFils(2); // so that the load lasts past the clicks on any machine
     w.show();
     chargerAvant(w);
     const QString fichierMots = m_dossier->filePath(QStringLiteral("avant_Talvoro.txt"));
