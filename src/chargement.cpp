@@ -2,11 +2,31 @@
 
 #include "comptage.h"
 
-#include <QStringDecoder>
-
 #include <algorithm>
 #include <cstring>
 #include <optional>
+
+VerseurTexte::VerseurTexte(QStringConverter::Encoding encodage, CompteurFrequences &compteur)
+    : m_compteur(compteur)
+{
+    if (encodage != QStringConverter::Utf8)
+        m_decodeur.emplace(encodage);
+}
+
+qsizetype VerseurTexte::verser(QByteArray &bloc, qsizetype octets, bool dernier)
+{
+    const QByteArrayView texte(bloc.constData(), octets);
+    if (!m_decodeur) {
+        const qsizetype utilises = m_compteur.ajouterUtf8EnMinuscules(texte, dernier);
+        const qsizetype enAttente = octets - utilises;
+        std::memmove(bloc.data(), bloc.constData() + utilises, size_t(enAttente));
+        return enAttente;
+    }
+    m_texte.resize(m_decodeur->requiredSpace(octets));
+    const QChar *fin = m_decodeur->appendToBuffer(m_texte.data(), texte);
+    m_compteur.ajouterEnMinuscules(QStringView(m_texte.constData(), fin));
+    return 0;
+}
 
 ChargeurTexte::ChargeurTexte(qint64 tailleBloc) : m_tailleBloc(qMax<qint64>(1, tailleBloc)) {}
 
@@ -32,30 +52,13 @@ QStringConverter::Encoding ChargeurTexte::encodagePour(QByteArrayView debut)
 ChargeurTexte::Issue ChargeurTexte::charger(QIODevice &source, CompteurFrequences &compteur,
                                             const Progression &progression, qint64 taille) const
 {
-    // The encoding is chosen from the first four bytes, the length of the longest mark. UTF-8
-    // goes to the counter as it is, block after block; the bytes it leaves (a sequence cut by
-    // the end of a block) wait at the start of the buffer for the rest.
+    // The encoding is chosen from the first four bytes, the length of the longest mark.
     constexpr qsizetype kTailleMarque = 4;
     QByteArray bloc(m_tailleBloc + kTailleMarque, Qt::Uninitialized);
     qsizetype enAttente = 0; // bytes kept at the start of `bloc`
-    std::optional<QStringConverter::Encoding> encodage;
-    std::optional<QStringDecoder> decodeur;
-    QString texte;
-
+    std::optional<VerseurTexte> verseur;
     const auto compter = [&](bool dernier) {
-        const QByteArrayView octets(bloc.constData(), enAttente);
-        if (*encodage == QStringConverter::Utf8) {
-            const qsizetype utilises = compteur.ajouterUtf8EnMinuscules(octets, dernier);
-            enAttente -= utilises;
-            std::memmove(bloc.data(), bloc.constData() + utilises, size_t(enAttente));
-            return;
-        }
-        if (!decodeur)
-            decodeur.emplace(*encodage);
-        texte.resize(decodeur->requiredSpace(octets.size()));
-        const QChar *fin = decodeur->appendToBuffer(texte.data(), octets);
-        compteur.ajouterEnMinuscules(QStringView(texte.constData(), fin));
-        enAttente = 0;
+        enAttente = verseur->verser(bloc, enAttente, dernier);
     };
 
     qint64 lus = 0;
@@ -70,15 +73,15 @@ ChargeurTexte::Issue ChargeurTexte::charger(QIODevice &source, CompteurFrequence
             break;
         lus += n;
         enAttente += n;
-        if (!encodage && enAttente >= kTailleMarque)
-            encodage = encodagePour(QByteArrayView(bloc.constData(), enAttente));
-        if (encodage)
+        if (!verseur && enAttente >= kTailleMarque)
+            verseur.emplace(encodagePour(QByteArrayView(bloc.constData(), enAttente)), compteur);
+        if (verseur)
             compter(false);
         if (progression && !progression(lus))
             return Issue::Annule;
     }
-    if (!encodage)
-        encodage = encodagePour(QByteArrayView(bloc.constData(), enAttente));
+    if (!verseur)
+        verseur.emplace(encodagePour(QByteArrayView(bloc.constData(), enAttente)), compteur);
     compter(true);
     compteur.terminer();
     return Issue::Lu;

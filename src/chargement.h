@@ -8,7 +8,29 @@
 
 #include <functional>
 
+#include <QString>
+#include <QStringDecoder>
+
+#include <optional>
+
 class CompteurFrequences;
+
+// Gives a counter a text block after block, in the encoding that the text was found to have.
+// UTF-8 goes to the counter as it is, and the bytes it leaves (a sequence cut by the end of a
+// block) wait at the start of the buffer for the rest; UTF-16 and UTF-32 are decoded first.
+class VerseurTexte
+{
+public:
+    VerseurTexte(QStringConverter::Encoding encodage, CompteurFrequences &compteur);
+    // Counts the first `octets` bytes of `bloc`; returns how many of them now wait at its start
+    // for the next block (none once `dernier` says that no block follows).
+    qsizetype verser(QByteArray &bloc, qsizetype octets, bool dernier);
+
+private:
+    CompteurFrequences &m_compteur;
+    std::optional<QStringDecoder> m_decodeur; // none for UTF-8
+    QString m_texte;
+};
 
 class ChargeurTexte
 {

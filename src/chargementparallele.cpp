@@ -21,7 +21,6 @@
 #include "separateurs.h"
 
 #include <QScopeGuard>
-#include <QStringDecoder>
 #include <QThread>
 
 #include <algorithm>
@@ -49,7 +48,7 @@ constexpr qint64 kTailleRecherche = 1 << 16;
 // How the text's units are laid out.
 struct Forme {
     QStringConverter::Encoding encodage = QStringConverter::Utf8;
-    int unite = 1; // bytes a code unit
+    int unite = 1; // bytes a code unit; 0 where the text is not to be cut
     bool grandBoutiste = false;
 };
 
@@ -64,8 +63,10 @@ Forme formePour(QStringConverter::Encoding encodage)
         return {encodage, 4, false};
     case QStringConverter::Utf32BE:
         return {encodage, 4, true};
+    case QStringConverter::Utf8:
+        return {encodage, 1, false};
     default:
-        return {QStringConverter::Utf8, 1, false};
+        return {encodage, 0, false}; // an order of bytes not told: the text is not cut
     }
 }
 
@@ -164,10 +165,7 @@ struct Travail {
         compteur.setAnnulation(&arret);
         QByteArray bloc(tailleBloc + 4, Qt::Uninitialized);
         qsizetype enAttente = 0; // bytes of a sequence cut by the end of the last block
-        std::optional<QStringDecoder> decodeur;
-        if (forme.encodage != QStringConverter::Utf8)
-            decodeur.emplace(forme.encodage);
-        QString texte;
+        VerseurTexte verseur(forme.encodage, compteur);
         for (qint64 p = range.debut; p < range.fin;) {
             const qint64 n = lire(p, bloc.data() + enAttente, std::min(tailleBloc, range.fin - p));
             if (n <= 0) {
@@ -175,17 +173,7 @@ struct Travail {
                 throw Annulation{};
             }
             p += n;
-            const QByteArrayView octets(bloc.constData(), enAttente + n);
-            if (decodeur) {
-                texte.resize(decodeur->requiredSpace(octets.size()));
-                const QChar *fin = decodeur->appendToBuffer(texte.data(), octets);
-                compteur.ajouterEnMinuscules(QStringView(texte.constData(), fin));
-                enAttente = 0;
-            } else {
-                const qsizetype utilises = compteur.ajouterUtf8EnMinuscules(octets, p == range.fin);
-                enAttente = octets.size() - utilises;
-                std::memmove(bloc.data(), bloc.constData() + utilises, size_t(enAttente));
-            }
+            enAttente = verseur.verser(bloc, enAttente + n, p == range.fin);
             octetsLus.fetch_add(n, std::memory_order_relaxed);
             range.clesDistinctes.store(compteur.clesDistinctes(), std::memory_order_relaxed);
             range.octetsOccupes.store(compteur.octetsOccupes(), std::memory_order_relaxed);
@@ -339,7 +327,8 @@ ChargeurTexte::Issue ChargeurParallele::charger(const Lecture &lire, qint64 tail
                                : m_fils > 1      ? std::max(kTailleMinRange, taille / m_fils)
                                                  : taille;
     const qint64 unite = travail.forme.unite;
-    const qint64 nombreVise = std::max<qint64>(1, taille / std::max<qint64>(1, tailleRange));
+    const qint64 nombreVise =
+        unite == 0 ? 1 : std::max<qint64>(1, taille / std::max<qint64>(1, tailleRange));
     std::vector<qint64> debuts{0};
     std::vector<char> tampon(static_cast<size_t>(kTailleRecherche));
     for (qint64 i = 1; i < nombreVise; ++i) {
