@@ -5,11 +5,24 @@
 #include <QByteArray>
 #include <QString>
 #include <QStringEncoder>
+#include <QTest>
 
 // The text in this encoding, behind its byte-order mark.
 inline QByteArray encoder(QStringConverter::Encoding e, const QString &texte)
 {
     return QStringEncoder(e, QStringConverter::Flag::WriteBom)(texte);
+}
+
+// Rows of a QTest table with a QByteArray column: the text in UTF-8, with and without its mark,
+// and in UTF-16 and UTF-32 of either byte order.
+inline void lignesEncodages(const QString &texte)
+{
+    QTest::newRow("utf-8") << texte.toUtf8();
+    QTest::newRow("utf-8 avec marque") << QByteArray("\xEF\xBB\xBF") + texte.toUtf8();
+    QTest::newRow("utf-16 le") << encoder(QStringConverter::Utf16LE, texte);
+    QTest::newRow("utf-16 be") << encoder(QStringConverter::Utf16BE, texte);
+    QTest::newRow("utf-32 le") << encoder(QStringConverter::Utf32LE, texte);
+    QTest::newRow("utf-32 be") << encoder(QStringConverter::Utf32BE, texte);
 }
 
 // UTF-8 broken every way: sequences cut by a space, a lone continuation byte, a sequence cut by

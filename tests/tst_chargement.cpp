@@ -61,12 +61,7 @@ void TstChargement::blocsCommeTexteEntier_data()
         "Été, l'ÉTÉ! Peut-être λόγος Λόγος МИР мир x\U0001F600y \U00010400\U00010428 "
         "e\u0301t\u00e9 İstanbul 2009 a_b\r\nfin");
     QTest::newRow("vide") << QByteArray();
-    QTest::newRow("utf-8") << texte.toUtf8();
-    QTest::newRow("utf-8 avec marque") << QByteArray("\xEF\xBB\xBF") + texte.toUtf8();
-    QTest::newRow("utf-16 le") << encoder(QStringConverter::Utf16LE, texte);
-    QTest::newRow("utf-16 be") << encoder(QStringConverter::Utf16BE, texte);
-    QTest::newRow("utf-32 le") << encoder(QStringConverter::Utf32LE, texte);
-    QTest::newRow("utf-32 be") << encoder(QStringConverter::Utf32BE, texte);
+    lignesEncodages(texte);
     QTest::newRow("marque seule") << QByteArray("\xFF\xFE");
     QTest::newRow("utf-8 invalide") << utf8Invalide();
     QTest::newRow("NUL") << QByteArray::fromRawData("mot\0mot \0\0 autre\0",

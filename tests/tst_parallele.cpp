@@ -90,12 +90,7 @@ void TstParallele::commeUnSeulFil_data()
         "e\u0301t\u00e9 İstanbul 2009 a_b\r\nfin été ÉTÉ x\U0001F600y Λόγος");
     QTest::newRow("vide") << QByteArray();
     QTest::newRow("un caractère") << QByteArray("a");
-    QTest::newRow("utf-8") << melange.toUtf8();
-    QTest::newRow("utf-8 avec marque") << QByteArray("\xEF\xBB\xBF") + melange.toUtf8();
-    QTest::newRow("utf-16 le") << encoder(QStringConverter::Utf16LE, melange);
-    QTest::newRow("utf-16 be") << encoder(QStringConverter::Utf16BE, melange);
-    QTest::newRow("utf-32 le") << encoder(QStringConverter::Utf32LE, melange);
-    QTest::newRow("utf-32 be") << encoder(QStringConverter::Utf32BE, melange);
+    lignesEncodages(melange);
     QTest::newRow("utf-16 impair") << encoder(QStringConverter::Utf16LE, melange) + 'x';
     QTest::newRow("marque seule") << QByteArray("\xFF\xFE");
     QTest::newRow("utf-8 invalide") << utf8Invalide() + " " + utf8Invalide();
