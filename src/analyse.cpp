@@ -116,6 +116,7 @@ AnalyseFichier::Issue AnalyseFichier::ouvrir(QFile &fic)
         ::close(fd);
         return Issue::OuvertureImpossible;
     }
+    m_identite = IdentiteFichier::duDescripteur(fd);
     m_taille.store(fichierDuNoyau(fd) ? 0 : qint64(etat.st_size), std::memory_order_relaxed);
 #else
     const QFileInfo info(m_chemin);

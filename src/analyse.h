@@ -6,6 +6,7 @@
 #include "annulation.h"
 #include "chargement.h"
 #include "frequences.h"
+#include "identitefichier.h"
 
 #include <QString>
 
@@ -52,6 +53,8 @@ public:
     {
         return m_terminee.load(std::memory_order_acquire) ? m_issue : Issue::EnCours;
     }
+    // The file that was opened, whatever name led to it; known once the work has ended.
+    IdentiteFichier identite() const { return m_identite; }
     TableFrequences &mots() { return m_mots; }
     TableFrequences &lettres() { return m_lettres; }
 
@@ -66,6 +69,7 @@ private:
     std::atomic<qint64> m_octetsLus{0};
     std::atomic<qint64> m_taille{-1};
     Issue m_issue = Issue::EnCours;
+    IdentiteFichier m_identite;
     // Set last, by the thread that did the work: what it wrote before is then seen by the
     // thread that reads the issue.
     std::atomic<bool> m_terminee{false};

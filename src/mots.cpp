@@ -6,6 +6,7 @@
 #include "itemcle.h"
 #include "itemcompte.h"
 #include "memoire.h"
+#include "sauvegarde.h"
 
 #include <QEventLoop>
 #include <QFile>
@@ -15,7 +16,6 @@
 #include <QMessageBox>
 #include <QPointer>
 #include <QProgressDialog>
-#include <QSaveFile>
 #include <QScopeGuard>
 #include <QSignalBlocker>
 #include <QThread>
@@ -227,6 +227,8 @@ bool mots::chargerFichier(const QString &nomFichier)
         try {
             afficherFrequences(std::move(analyse->mots()), std::move(analyse->lettres()));
             m_nomFic = nomDeBase(nomFichier);
+            m_cheminAnalyse = nomFichier;
+            m_identiteAnalyse = analyse->identite();
             ui->le_nomFichier->setText(m_nomFic);
             sauvegardePossible = true;
         } catch (const std::bad_alloc &) {
@@ -289,16 +291,15 @@ void mots::sauverTexte(const QString &nomFichier, const QString &texte)
     if (m_nomFic.isEmpty())
         return; // nothing analysed yet: there is nothing to save, and no place beside a text
 
-    // The file on disk is replaced only once the new text is wholly written.
-    QSaveFile fic(nomFichier);
-    if (!fic.open(QIODevice::WriteOnly)) {
-        afficherErreur(QStringLiteral("Impossible d'ouvrir le fichier ") + fic.fileName());
-        return;
-    }
-    const QByteArray octets = texte.toUtf8();
-    if (fic.write(octets) != octets.size() || !fic.commit()) {
-        fic.cancelWriting();
-        afficherErreur(QStringLiteral("Impossible d'ecrire le fichier ") + fic.fileName());
+    switch (Sauvegarde(m_cheminAnalyse, m_identiteAnalyse).ecrire(nomFichier, texte.toUtf8())) {
+    case Sauvegarde::Issue::Ecrite:
+        break;
+    case Sauvegarde::Issue::OuvertureImpossible:
+        afficherErreur(QStringLiteral("Impossible d'ouvrir le fichier ") + nomFichier);
+        break;
+    case Sauvegarde::Issue::EcritureImpossible:
+        afficherErreur(QStringLiteral("Impossible d'ecrire le fichier ") + nomFichier);
+        break;
     }
 }
 

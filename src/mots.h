@@ -2,6 +2,8 @@
 #ifndef MOTS_MOTS_H
 #define MOTS_MOTS_H
 
+#include "identitefichier.h"
+
 #include <QMainWindow>
 #include <QString>
 
@@ -67,6 +69,9 @@ private:
     // the cells show them.
     QString m_texteTableMots;
     QString m_texteTableLettres;
+    // The text that the tables come from: a save never writes over it.
+    QString m_cheminAnalyse;
+    IdentiteFichier m_identiteAnalyse;
     AnalyseFichier *m_analyse = nullptr; // the load under way, if any
     bool m_fermee = false;               // the window was closed during that load
     qint64 m_tailleBloc;

@@ -16,6 +16,8 @@
 #include <QTest>
 #include <QTextStream>
 
+#include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 class TstFichiersHostiles : public QObject
@@ -30,6 +32,7 @@ private slots:
     void deuxMillionsDeMots();
     void cheminAccentueHorsDuPlanDeBase();
     void disquePleinPendantUneSauvegarde();
+    void cheminPlusLongQueLeSystemeNAccepte();
 
 private:
     std::unique_ptr<DossierEssai> m_dossier;
@@ -236,6 +239,41 @@ void TstFichiersHostiles::disquePleinPendantUneSauvegarde()
     a.close();
     QVERIFY(a.open(QIODevice::ReadOnly));
     QCOMPARE(a.readAll(), w.m_sortieMots.toUtf8());
+}
+
+// A path the system does not take whole (over 4096 bytes) says nothing of whether the file is
+// there: here it is, and the box says it cannot be opened, not that it does not exist.
+void TstFichiersHostiles::cheminPlusLongQueLeSystemeNAccepte()
+{
+    const QString dossier(200, u'd');
+    QString chemin = m_dossier->path();
+    const auto nettoyer = qScopeGuard([this] {
+        QProcess::execute(QStringLiteral("rm"), {QStringLiteral("-rf"), m_dossier->path()});
+    });
+    int fd = ::open(QFile::encodeName(chemin).constData(), O_DIRECTORY | O_CLOEXEC);
+    while (chemin.size() <= 4096) {
+        QVERIFY(fd >= 0);
+        QVERIFY(::mkdirat(fd, QFile::encodeName(dossier).constData(), 0700) == 0);
+        const int suivant = ::openat(fd, QFile::encodeName(dossier).constData(), O_DIRECTORY);
+        ::close(fd);
+        fd = suivant;
+        chemin += u'/' + dossier;
+    }
+    const int f = ::openat(fd, "texte.txt", O_WRONLY | O_CREAT | O_CLOEXEC, 0644);
+    QVERIFY(f >= 0);
+    QCOMPARE(::write(f, "mot", 3), ssize_t(3));
+    ::close(f);
+    ::close(fd);
+    chemin += QStringLiteral("/texte.txt");
+
+    mots w;
+    w.show();
+    PiloteDialogues pilote;
+    PiloteDialogues::Message message;
+    pilote.lireMessage(&message);
+    QVERIFY(!w.chargerFichier(chemin));
+    QVERIFY(pilote.termine());
+    QCOMPARE(message.texte, QStringLiteral("Impossible d'ouvrir le fichier ") + chemin);
 }
 
 QTEST_MAIN(TstFichiersHostiles)
