@@ -2,6 +2,8 @@
 
 #include "comptage.h"
 
+#include <QtEndian>
+
 #include <algorithm>
 #include <cstring>
 #include <optional>
@@ -9,12 +11,26 @@
 VerseurTexte::VerseurTexte(QStringConverter::Encoding encodage, CompteurFrequences &compteur)
     : m_compteur(compteur)
 {
-    if (encodage != QStringConverter::Utf8)
+    switch (encodage) {
+    case QStringConverter::Utf8:
+        break;
+    case QStringConverter::Utf32LE:
+        m_forme = Forme::Utf32Le;
+        break;
+    case QStringConverter::Utf32BE:
+        m_forme = Forme::Utf32Be;
+        break;
+    default:
+        m_forme = Forme::Utf16;
         m_decodeur.emplace(encodage);
+        break;
+    }
 }
 
 qsizetype VerseurTexte::verser(QByteArray &bloc, qsizetype octets, bool dernier)
 {
+    if (m_forme == Forme::Utf32Le || m_forme == Forme::Utf32Be)
+        return verserUtf32(bloc, octets, dernier);
     const QByteArrayView texte(bloc.constData(), octets);
     if (!m_decodeur) {
         const qsizetype utilises = m_compteur.ajouterUtf8EnMinuscules(texte, dernier);
@@ -26,6 +42,40 @@ qsizetype VerseurTexte::verser(QByteArray &bloc, qsizetype octets, bool dernier)
     const QChar *fin = m_decodeur->appendToBuffer(m_texte.data(), texte);
     m_compteur.ajouterEnMinuscules(QStringView(m_texte.constData(), fin));
     return 0;
+}
+
+qsizetype VerseurTexte::verserUtf32(QByteArray &bloc, qsizetype octets, bool dernier)
+{
+    // Qt 6.4's decoder makes characters of any unit, even above U+10FFFF (0x00A20400 gives
+    // "A" and a lone surrogate): the units are read here.
+    const qsizetype unites = octets / 4;
+    m_texte.resize(2 * unites);
+    QChar *sortie = m_texte.data();
+    const auto *p = reinterpret_cast<const uchar *>(bloc.constData());
+    const bool grandBoutiste = m_forme == Forme::Utf32Be;
+    for (qsizetype i = 0; i < unites; ++i, p += 4) {
+        const char32_t u =
+            grandBoutiste ? qFromBigEndian<quint32>(p) : qFromLittleEndian<quint32>(p);
+        if (m_debut) {
+            m_debut = false;
+            if (u == 0xFEFF)
+                continue;
+        }
+        if (u > 0x10FFFF || (u >= 0xD800 && u <= 0xDFFF)) {
+            *sortie++ = QChar::ReplacementCharacter;
+        } else if (QChar::requiresSurrogates(u)) {
+            *sortie++ = QChar(QChar::highSurrogate(u));
+            *sortie++ = QChar(QChar::lowSurrogate(u));
+        } else {
+            *sortie++ = QChar(char16_t(u));
+        }
+    }
+    m_compteur.ajouterEnMinuscules(QStringView(m_texte.constData(), sortie));
+    if (dernier)
+        return 0;
+    const qsizetype enAttente = octets - 4 * unites;
+    std::memmove(bloc.data(), bloc.constData() + 4 * unites, size_t(enAttente));
+    return enAttente;
 }
 
 ChargeurTexte::ChargeurTexte(qint64 tailleBloc) : m_tailleBloc(qMax<qint64>(1, tailleBloc)) {}

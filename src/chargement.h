@@ -18,6 +18,8 @@ class CompteurFrequences;
 // Gives a counter a text block after block, in the encoding that the text was found to have.
 // UTF-8 goes to the counter as it is, and the bytes it leaves (a sequence cut by the end of a
 // block) wait at the start of the buffer for the rest; UTF-16 and UTF-32 are decoded first.
+// Each UTF-32 unit that is no character (above U+10FFFF, or a surrogate) becomes one
+// replacement character; bytes short of a last whole unit are dropped.
 class VerseurTexte
 {
 public:
@@ -27,8 +29,12 @@ public:
     qsizetype verser(QByteArray &bloc, qsizetype octets, bool dernier);
 
 private:
+    qsizetype verserUtf32(QByteArray &bloc, qsizetype octets, bool dernier);
+
     CompteurFrequences &m_compteur;
-    std::optional<QStringDecoder> m_decodeur; // none for UTF-8
+    std::optional<QStringDecoder> m_decodeur; // UTF-16 only
+    enum class Forme { Utf8, Utf16, Utf32Le, Utf32Be } m_forme = Forme::Utf8;
+    bool m_debut = true; // no unit decoded yet: a byte-order mark there is not text
     QString m_texte;
 };
 

@@ -34,4 +34,19 @@ inline QByteArray utf8Invalide()
                       " \xF8\x88\x80\x80\x80op\xFEqr\xE2\x82");
 }
 
+// UTF-32 of this byte order, behind its mark, with units that are no character: above U+10FFFF
+// (0x00A20400, which Qt 6.4 decodes as "A"; 0x00110000; 0xFFFFFFFF) and surrogates, between
+// letters, and a letter outside the basic plane.
+inline QByteArray utf32Invalide(bool grandBoutiste)
+{
+    const char32_t unites[] = {0xFEFF, 'a', 'b',        0x00A20400, 'c',        'd',     0xD800,
+                               'E',    ' ', 0x110000,   0xFFFFFFFF, 0xDFFF,     0x10400, 'x',
+                               0xE9,   ' ', 0x00A20400, 0x00A20400, 0x00A20400, ' ',     'f'};
+    QByteArray octets;
+    for (const char32_t u : unites)
+        for (int i = 0; i < 4; ++i)
+            octets += char(u >> (8 * (grandBoutiste ? 3 - i : i)));
+    return octets;
+}
+
 #endif

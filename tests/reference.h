@@ -5,9 +5,11 @@
 
 #include "comptage.h"
 
+#include <QBuffer>
 #include <QMap>
 #include <QString>
 #include <QStringList>
+#include <QTextStream>
 
 struct Reference {
     QMap<QString, qint64> mots;
@@ -16,6 +18,32 @@ struct Reference {
     QStringList ordreLettres;
     qint64 caracteresMots = 0;
 };
+
+// A whole file, decoded at once. UTF-32 (told by its byte-order mark) is read here unit by
+// unit, for Qt's decoder turns some invalid units into letters: a unit above U+10FFFF or a
+// surrogate is one replacement character, and bytes short of a last whole unit are dropped.
+// Anything else goes through QTextStream.
+inline QString decoderReference(const QByteArray &octets)
+{
+    const bool le = octets.startsWith(QByteArray("\xFF\xFE\0\0", 4));
+    const bool be = octets.startsWith(QByteArray("\0\0\xFE\xFF", 4));
+    if (le || be) {
+        QString texte;
+        for (qsizetype i = 4; i + 4 <= octets.size(); i += 4) {
+            char32_t u = 0;
+            for (int j = 0; j < 4; ++j)
+                u |= char32_t(uchar(octets.at(i + j))) << (8 * (le ? j : 3 - j));
+            const bool valide = u <= 0x10FFFF && !(u >= 0xD800 && u <= 0xDFFF);
+            texte += valide ? QString::fromUcs4(&u, 1) : QString(QChar(0xFFFD));
+        }
+        return texte;
+    }
+    QByteArray copie = octets;
+    QBuffer tampon(&copie);
+    tampon.open(QIODevice::ReadOnly);
+    QTextStream flux(&tampon);
+    return flux.readAll();
+}
 
 inline bool referenceEstMot(QChar c)
 {

@@ -7,7 +7,6 @@
 #include <QBuffer>
 #include <QFile>
 #include <QTest>
-#include <QTextStream>
 
 #include <cstring>
 
@@ -64,6 +63,8 @@ void TstChargement::blocsCommeTexteEntier_data()
     lignesEncodages(texte);
     QTest::newRow("marque seule") << QByteArray("\xFF\xFE");
     QTest::newRow("utf-8 invalide") << utf8Invalide();
+    QTest::newRow("utf-32 le invalide") << utf32Invalide(false);
+    QTest::newRow("utf-32 be invalide") << utf32Invalide(true);
     QTest::newRow("NUL") << QByteArray::fromRawData("mot\0mot \0\0 autre\0",
                                                     sizeof "mot\0mot \0\0 autre\0" - 1);
     QTest::newRow("i point") << QString::fromUtf8("İİİ aİb İ").toUtf8();
@@ -101,11 +102,7 @@ void TstChargement::blocsCommeTexteEntier()
 {
     QFETCH(QByteArray, octets);
 
-    QBuffer tampon(&octets);
-    QVERIFY(tampon.open(QIODevice::ReadOnly));
-    QTextStream flux(&tampon);
-    const Reference r = compterReference(flux.readAll().toLower());
-    tampon.close();
+    const Reference r = compterReference(decoderReference(octets).toLower());
 
     for (const qint64 taille : {1, 2, 3, 5, 7, 64, 1 << 20}) {
         QBuffer source(&octets);

@@ -14,7 +14,6 @@
 #include <QTableWidget>
 #include <QTemporaryDir>
 #include <QTest>
-#include <QTextStream>
 
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -88,10 +87,7 @@ void TstFichiersHostiles::comptesExacts()
     QFETCH(QByteArray, octets);
     const QString chemin = m_dossier->ecrire(QStringLiteral("hostile.txt"), octets);
 
-    QFile f(chemin);
-    QVERIFY(f.open(QIODevice::ReadOnly));
-    QTextStream flux(&f);
-    const Reference r = compterReference(flux.readAll().toLower());
+    const Reference r = compterReference(decoderReference(octets).toLower());
 
     mots w;
     w.setTailleBloc(7); // blocks cut every sequence somewhere

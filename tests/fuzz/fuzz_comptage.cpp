@@ -1,14 +1,13 @@
 // Arbitrary bytes, read in blocks of a size the input picks, must count exactly as the whole
-// text decoded at once by QTextStream and counted by the plain reference scan; counted on as many
-// threads, in ranges of the size, that the input picks, they must give the same tables, byte
-// for byte.
+// text decoded at once by the reference decoder and counted by the plain reference scan; counted on
+// as many threads, in ranges of the size, that the input picks, they must give the same tables,
+// byte for byte.
 #include "chargement.h"
 #include "chargementparallele.h"
 #include "comptage.h"
 #include "reference.h"
 
 #include <QBuffer>
-#include <QTextStream>
 
 #include <cstdio>
 #include <cstdlib>
@@ -35,10 +34,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *donnees, size_t taille)
     const qint64 tailleRange = (donnees[1] >> 4) * 16;
     QByteArray octets(reinterpret_cast<const char *>(donnees + 2), qsizetype(taille - 2));
 
-    QBuffer entier(&octets);
-    entier.open(QIODevice::ReadOnly);
-    QTextStream flux(&entier);
-    const QString minuscules = flux.readAll().toLower();
+    const QString minuscules = decoderReference(octets).toLower();
     const Reference r = compterReference(minuscules);
     const QString motsAttendus = decrire(r.mots, r.ordreMots);
     const QString lettresAttendues = decrire(r.lettres, r.ordreLettres);
