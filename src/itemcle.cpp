@@ -12,8 +12,21 @@ QStringView ItemCle::cle() const
 
 QVariant ItemCle::data(int role) const
 {
-    if (role == Qt::DisplayRole || role == Qt::EditRole)
-        return cle().toString();
+    if (role == Qt::DisplayRole || role == Qt::EditRole) {
+        // Only as far as the first characters, for the key may be as long as the text.
+        qsizetype n = 0;
+        while (n <= kCaracteresMontres && m_cle[n] != u'\t')
+            ++n;
+        if (n <= kCaracteresMontres)
+            return QString(m_cle, n);
+        return QString(m_cle, kCaracteresMontres) + QChar(0x2026);
+    }
+    if (role == Qt::ToolTipRole) {
+        const qsizetype longueur = cle().size();
+        if (longueur > kCaracteresMontres)
+            return QStringLiteral("Mot de %1 caracteres").arg(longueur);
+        return {};
+    }
     return QTableWidgetItem::data(role);
 }
 

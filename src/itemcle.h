@@ -17,6 +17,11 @@ public:
     // once, in that text. rang: the key's place among the keys of its table, sorted.
     ItemCle(const QChar *cle, int rang);
 
+    // A cell shows at most this many characters of its key, then "…"; its tooltip then tells
+    // the key's length. Painting a key of a million characters would take the window
+    // seconds at each repaint; the saved files and the sort by key still use whole keys.
+    static constexpr qsizetype kCaracteresMontres = 1000;
+
     QStringView cle() const;
     QVariant data(int role) const override;
     QTableWidgetItem *clone() const override;

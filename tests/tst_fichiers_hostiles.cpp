@@ -102,6 +102,7 @@ void TstFichiersHostiles::comptesExacts()
     QCOMPARE(w.m_nomFic, m_dossier->filePath(QStringLiteral("hostile")));
 }
 
+// One word of 90,000,000 letters: the window shows its start, the files keep it whole.
 void TstFichiersHostiles::unSeulMotDeCentMo()
 {
     const qsizetype taille = 100'000'000;
@@ -112,16 +113,25 @@ void TstFichiersHostiles::unSeulMotDeCentMo()
     QVERIFY(w.chargerFichier(chemin));
     auto *table = w.findChild<QTableWidget *>(QStringLiteral("tw_frq"));
     QCOMPARE(table->rowCount(), 1);
-    QCOMPARE(table->item(0, 0)->text().size(), 9 * taille / 10);
-    QVERIFY(table->item(0, 0)->text().startsWith(QStringLiteral("abcdéfghiabcdéfghi")));
+    // The cell shows the first thousand characters; the tooltip tells the whole length.
+    const QString montre = table->item(0, 0)->text();
+    QCOMPARE(montre.size(), 1001);
+    QCOMPARE(montre, QStringLiteral("abcdéfghi").repeated(112).left(1000) + QChar(0x2026));
+    QCOMPARE(table->item(0, 0)->toolTip(), QStringLiteral("Mot de 90000000 caracteres"));
+    QCOMPARE(table->item(0, 1)->toolTip(), QString());
     QCOMPARE(table->item(0, 1)->text(), QStringLiteral("0001"));
     QCOMPARE(w.m_sortieLettres,
              QStringLiteral("Lettres\tFrequence\r\na\t10000000\r\nb\t10000000\r\n"
                             "c\t10000000\r\nd\t10000000\r\né\t10000000\r\n"
                             "f\t10000000\r\ng\t10000000\r\nh\t10000000\r\n"
                             "i\t10000000\r\n"));
-    QCOMPARE(w.m_sortieMots.size(), 16 + 9 * taille / 10 + 7);
-    QVERIFY(w.m_sortieMots.endsWith(QStringLiteral("ghi\t0001\r\n")));
+    // The saved file holds the whole word.
+    QTest::mouseClick(w.findChild<QPushButton *>(QStringLiteral("b_Sauver")), Qt::LeftButton);
+    QCOMPARE(m_dossier->lire(QStringLiteral("un-mot_Talvoro.txt")), "Mots\tFrequence\r\n" +
+                                                                        QByteArray("abcd\xC3\xA9"
+                                                                                   "fghi")
+                                                                            .repeated(taille / 10) +
+                                                                        "\t0001\r\n");
 }
 
 void TstFichiersHostiles::deuxMillionsDeMots()
