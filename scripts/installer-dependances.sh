@@ -5,7 +5,7 @@
 #   installer-dependances.sh capture     also what takes the screenshot
 set -euo pipefail
 
-paquets=(cmake make g++ pkg-config qt6-base-dev qt6-base-dev-tools libgl-dev fonts-dejavu-core)
+paquets=(cmake make g++ pkg-config qt6-base-dev qt6-base-dev-tools libgl-dev fonts-dejavu-core libqt6svg6)
 case "${1:-build}" in
 build) ;;
 test) paquets+=(xvfb xauth xdotool x11-utils python3 clang libclang-rt-dev desktop-file-utils dpkg-dev file) ;;

@@ -8,12 +8,17 @@
 #include "memoire.h"
 #include "sauvegarde.h"
 
+#include <QDragEnterEvent>
+#include <QDropEvent>
 #include <QEventLoop>
 #include <QFile>
 #include <QFileDialog>
+#include <QFileInfo>
 #include <QGuiApplication>
 #include <QHeaderView>
+#include <QIcon>
 #include <QMessageBox>
+#include <QMimeData>
 #include <QPointer>
 #include <QProgressDialog>
 #include <QScopeGuard>
@@ -107,6 +112,8 @@ mots::mots(QWidget *parent)
     : QMainWindow(parent), ui(new Ui::mots), m_tailleBloc(ChargeurTexte::kTailleBlocParDefaut)
 {
     ui->setupUi(this);
+    setWindowIcon(QIcon::fromTheme(QStringLiteral("mots"), QIcon(QStringLiteral(":/mots.svg"))));
+    setAcceptDrops(true);
 }
 
 mots::~mots()
@@ -143,6 +150,48 @@ QString mots::nomDeBase(const QString &chemin)
     const qsizetype debutNom = chemin.lastIndexOf(u'/') + 1;
     const qsizetype point = chemin.lastIndexOf(u'.');
     return point > debutNom ? chemin.left(point) : chemin;
+}
+
+QString mots::fichierDepose(const QMimeData *donnees)
+{
+    if (!donnees || !donnees->hasUrls())
+        return {};
+    const QList<QUrl> adresses = donnees->urls();
+    if (adresses.size() != 1 || !adresses.first().isLocalFile())
+        return {};
+    const QString chemin = adresses.first().toLocalFile();
+    if (chemin.isEmpty() || QFileInfo(chemin).isDir())
+        return {};
+    return chemin;
+}
+
+void mots::dragEnterEvent(QDragEnterEvent *e)
+{
+    if (!m_analyse && !fichierDepose(e->mimeData()).isEmpty())
+        e->acceptProposedAction();
+    else
+        e->ignore();
+}
+
+void mots::dragMoveEvent(QDragMoveEvent *e)
+{
+    if (!m_analyse && !fichierDepose(e->mimeData()).isEmpty())
+        e->acceptProposedAction();
+    else
+        e->ignore();
+}
+
+void mots::dropEvent(QDropEvent *e)
+{
+    const QString chemin = fichierDepose(e->mimeData());
+    if (m_analyse || chemin.isEmpty()) {
+        e->ignore();
+        return;
+    }
+    e->acceptProposedAction();
+    // The load runs once the drop is over, so that the program the file came from hears at
+    // once that it was taken.
+    QTimer::singleShot(0, this, [this, chemin] { chargerFichier(chemin); });
 }
 
 void mots::f_ouvrir()

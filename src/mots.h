@@ -8,6 +8,7 @@
 #include <QString>
 
 class AnalyseFichier;
+class QMimeData;
 struct TableFrequences;
 
 namespace Ui
@@ -43,6 +44,10 @@ public:
     // The path without the extension of its file name.
     static QString nomDeBase(const QString &chemin);
 
+    // The file that these dropped data name, when they name one local file and nothing else
+    // (no folder, no second file, no remote address); empty otherwise.
+    static QString fichierDepose(const QMimeData *donnees);
+
     // Size of the blocks in which files are read, the threads that count them (by default, 0,
     // as many as the machine runs at once), and the time after which a load shows its progress.
     void setTailleBloc(qint64 octets) { m_tailleBloc = octets; }
@@ -58,6 +63,11 @@ protected:
     void changeEvent(QEvent *e) override;
     // Closing the window during a load cancels the load.
     void closeEvent(QCloseEvent *e) override;
+    // One local file dropped on the window is analysed as if chosen in the dialog; anything
+    // else, or anything during a load, is refused.
+    void dragEnterEvent(QDragEnterEvent *e) override;
+    void dragMoveEvent(QDragMoveEvent *e) override;
+    void dropEvent(QDropEvent *e) override;
 
 private:
     void sauverTexte(const QString &nomFichier, const QString &texte);

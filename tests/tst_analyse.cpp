@@ -6,10 +6,13 @@
 #include "pilote.h"
 
 #include <QApplication>
+#include <QDragEnterEvent>
+#include <QDropEvent>
 #include <QElapsedTimer>
 #include <QFile>
 #include <QFileInfo>
 #include <QLineEdit>
+#include <QMimeData>
 #include <QProgressDialog>
 #include <QPushButton>
 #include <QSemaphore>
@@ -402,7 +405,18 @@ void TstAnalyse::boutonsPendantLeChargement()
             QVERIFY(!b->isEnabled());
             QTest::mouseClick(b, Qt::LeftButton);
         }
-        QVERIFY(!w.chargerFichier(m_dossier->ecrire(QStringLiteral("autre.txt"), "autre")));
+        const QString autre = m_dossier->ecrire(QStringLiteral("autre.txt"), "autre");
+        QVERIFY(!w.chargerFichier(autre));
+        // A file dropped meanwhile is refused by the cursor, and by the drop.
+        QMimeData donnees;
+        donnees.setUrls({QUrl::fromLocalFile(autre)});
+        QDragEnterEvent entree(QPoint(10, 10), Qt::CopyAction, &donnees, Qt::LeftButton,
+                               Qt::NoModifier);
+        QApplication::sendEvent(&w, &entree);
+        QVERIFY(!entree.isAccepted());
+        QDropEvent depot(QPointF(10, 10), Qt::CopyAction, &donnees, Qt::LeftButton, Qt::NoModifier);
+        QApplication::sendEvent(&w, &depot);
+        QVERIFY(!depot.isAccepted());
         vus = true;
     });
     PiloteDialogues pilote; // any dialog that a click would open is recorded
@@ -411,6 +425,8 @@ void TstAnalyse::boutonsPendantLeChargement()
     QCOMPARE(pilote.inattendus, QStringList());
     QVERIFY(!QFile::exists(fichierMots));
     QVERIFY(w.m_sortieMots.startsWith(QStringLiteral("Mots\tFrequence\r\nle\t")));
+    QTest::qWait(50); // what a drop taken would have queued
+    QCOMPARE(w.m_nomFic, mots::nomDeBase(m_repete));
     for (const char *nom : {"b_Ouvrir", "b_Sauver", "b_Sauver_2"})
         QVERIFY(w.findChild<QPushButton *>(QString::fromLatin1(nom))->isEnabled());
 }

@@ -1,0 +1,38 @@
+// What the program is asked to do by its command line: start, with or without a file to
+// analyse at once, or only tell its usage or its version.
+#ifndef MOTS_LIGNEDECOMMANDE_H
+#define MOTS_LIGNEDECOMMANDE_H
+
+#include <QString>
+#include <QStringList>
+
+class LigneDeCommande
+{
+public:
+    enum class Action {
+        Demarrer,
+        Aide,    // print texte() on the standard output, and end
+        Version, // the same
+        Erreur,  // print texte() on the error output, and end with a failure
+    };
+
+    // The arguments as the program received them, its own name first.
+    explicit LigneDeCommande(const QStringList &arguments);
+
+    Action action() const { return m_action; }
+    // The file to analyse at start, as an absolute path (a relative one is taken from the
+    // current folder); the last one named, when there are several; empty for none.
+    QString fichier() const { return m_fichier; }
+    QString texte() const { return m_texte; }
+    // Erreur only because of options that Qt's application takes for itself (-platform,
+    // -style...): known once the application has taken them out.
+    bool optionsDeQtSeulement() const { return m_optionsDeQtSeulement; }
+
+private:
+    Action m_action = Action::Demarrer;
+    QString m_fichier;
+    QString m_texte;
+    bool m_optionsDeQtSeulement = false;
+};
+
+#endif
