@@ -3,17 +3,44 @@
 # and the desktop entry passes desktop-file-validate.
 #   installation.sh BUILD_DIR SOURCE_DIR
 set -euo pipefail
-build=$1
-source=$2
-command -v desktop-file-validate >/dev/null ||
-    { echo "desktop-file-validate is missing (make test-deps installs it)" >&2; exit 1; }
-desktop-file-validate "$source/data/mots.desktop"
-prefixe=$(mktemp -d)
-trap 'rm -rf "$prefixe"' EXIT
-cmake --install "$build" --prefix "$prefixe" >/dev/null
-for f in bin/mots share/applications/mots.desktop share/icons/hicolor/scalable/apps/mots.svg; do
-    [ -e "$prefixe/$f" ] || { echo "not installed: $f" >&2; exit 1; }
+build=$(realpath "$1")
+source=$(realpath "$2")
+id=io.github.mots.Mots
+for outil in desktop-file-validate; do
+    command -v "$outil" >/dev/null ||
+        { echo "$outil is missing (make test-deps installs it)" >&2; exit 1; }
 done
-[ -x "$prefixe/bin/mots" ] || { echo "bin/mots is not executable" >&2; exit 1; }
-grep -qx 'Exec=mots' "$prefixe/share/applications/mots.desktop"
+echoues=0
+echec() {
+    echo "FAILED: $*" >&2
+    echoues=$((echoues + 1))
+}
+
+racine=$(mktemp -d)
+trap 'rm -rf "$racine"' EXIT
+prefixe=$racine/usr
+cmake --install "$build" --prefix "$prefixe" >/dev/null
+cd "$prefixe"
+
+# Everything is installed where a freedesktop system looks for it.
+bureau=share/applications/$id.desktop
+for f in bin/mots "$bureau" share/icons/hicolor/scalable/apps/mots.svg; do
+    [ -f "$f" ] || echec "not installed: $f"
+done
+[ -x bin/mots ] || echec "bin/mots is not executable"
+[ "$echoues" -eq 0 ] || exit 1
+
+# The desktop entry: valid, offered for plain text files, and handing the chosen one to the
+# program ("Open with" in a file manager).
+desktop-file-validate "$bureau" || echec "desktop-file-validate rejects $bureau"
+grep -qx 'Exec=mots %f' "$bureau" || echec "the desktop entry does not run 'mots %f'"
+for type in text/plain text/markdown text/csv text/x-log; do
+    grep -qE "^MimeType=(.*;)?$type;" "$bureau" || echec "the desktop entry does not open $type"
+done
+grep -qx 'Icon=mots' "$bureau" || echec "the desktop entry does not name the icon mots"
+
+if [ "$echoues" -ne 0 ]; then
+    echo "installation: 0 passed, 1 failed"
+    exit 1
+fi
 echo "installation: 1 passed, 0 failed"
