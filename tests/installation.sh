@@ -1,12 +1,12 @@
 #!/usr/bin/env bash
-# `cmake --install` puts the program, its desktop entry and its icon in the standard places,
-# and the desktop entry passes desktop-file-validate.
+# `cmake --install` puts the program, its desktop entry, icon and AppStream metainfo in the
+# standard places, and each passes its own checker: desktop-file-validate, appstreamcli.
 #   installation.sh BUILD_DIR SOURCE_DIR
 set -euo pipefail
 build=$(realpath "$1")
 source=$(realpath "$2")
 id=io.github.mots.Mots
-for outil in desktop-file-validate; do
+for outil in desktop-file-validate appstreamcli; do
     command -v "$outil" >/dev/null ||
         { echo "$outil is missing (make test-deps installs it)" >&2; exit 1; }
 done
@@ -18,13 +18,15 @@ echec() {
 
 racine=$(mktemp -d)
 trap 'rm -rf "$racine"' EXIT
+# Laid out as under / so that appstreamcli can check the tree as a system's.
 prefixe=$racine/usr
 cmake --install "$build" --prefix "$prefixe" >/dev/null
 cd "$prefixe"
 
 # Everything is installed where a freedesktop system looks for it.
 bureau=share/applications/$id.desktop
-for f in bin/mots "$bureau" share/icons/hicolor/scalable/apps/mots.svg; do
+metainfo=share/metainfo/$id.metainfo.xml
+for f in bin/mots "$bureau" "$metainfo" share/icons/hicolor/scalable/apps/mots.svg; do
     [ -f "$f" ] || echec "not installed: $f"
 done
 [ -x bin/mots ] || echec "bin/mots is not executable"
@@ -38,6 +40,13 @@ for type in text/plain text/markdown text/csv text/x-log; do
     grep -qE "^MimeType=(.*;)?$type;" "$bureau" || echec "the desktop entry does not open $type"
 done
 grep -qx 'Icon=mots' "$bureau" || echec "the desktop entry does not name the icon mots"
+
+# The metainfo: valid as `appstreamcli validate` checks each file, and launching the desktop
+# entry installed beside it.
+if ! journal=$(appstreamcli validate-tree --no-net "$racine" 2>&1); then
+    echo "$journal" >&2
+    echec "appstreamcli rejects the installed metainfo"
+fi
 
 if [ "$echoues" -ne 0 ]; then
     echo "installation: 0 passed, 1 failed"
