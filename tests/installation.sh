@@ -1,12 +1,13 @@
 #!/usr/bin/env bash
-# `cmake --install` puts the program, its desktop entry, icon and AppStream metainfo in the
-# standard places, and each passes its own checker: desktop-file-validate, appstreamcli.
+# `cmake --install` puts the program, its desktop entry, icon, AppStream metainfo and manual
+# page in the standard places, and each passes its own checker: desktop-file-validate,
+# appstreamcli, man.
 #   installation.sh BUILD_DIR SOURCE_DIR
 set -euo pipefail
 build=$(realpath "$1")
 source=$(realpath "$2")
 id=io.github.mots.Mots
-for outil in desktop-file-validate appstreamcli; do
+for outil in desktop-file-validate appstreamcli man; do
     command -v "$outil" >/dev/null ||
         { echo "$outil is missing (make test-deps installs it)" >&2; exit 1; }
 done
@@ -26,7 +27,8 @@ cd "$prefixe"
 # Everything is installed where a freedesktop system looks for it.
 bureau=share/applications/$id.desktop
 metainfo=share/metainfo/$id.metainfo.xml
-for f in bin/mots "$bureau" "$metainfo" share/icons/hicolor/scalable/apps/mots.svg; do
+page=share/man/man1/mots.1.gz
+for f in bin/mots "$bureau" "$metainfo" share/icons/hicolor/scalable/apps/mots.svg "$page"; do
     [ -f "$f" ] || echec "not installed: $f"
 done
 [ -x bin/mots ] || echec "bin/mots is not executable"
@@ -46,6 +48,13 @@ grep -qx 'Icon=mots' "$bureau" || echec "the desktop entry does not name the ico
 if ! journal=$(appstreamcli validate-tree --no-net "$racine" 2>&1); then
     echo "$journal" >&2
     echec "appstreamcli rejects the installed metainfo"
+fi
+
+# The manual page: man renders it without a warning.
+if ! avertissements=$(LC_ALL=C.UTF-8 MANWIDTH=80 man --warnings -E UTF-8 -l -Tutf8 -Z "$page" \
+    2>&1 >/dev/null) || [ -n "$avertissements" ]; then
+    echo "$avertissements" >&2
+    echec "man warns about $page"
 fi
 
 if [ "$echoues" -ne 0 ]; then
