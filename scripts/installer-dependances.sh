@@ -9,7 +9,7 @@ paquets=(cmake make g++ pkg-config qt6-base-dev qt6-base-dev-tools libgl-dev fon
 case "${1:-build}" in
 build) ;;
 test) paquets+=(xvfb xauth xdotool x11-utils python3 clang libclang-rt-dev desktop-file-utils dpkg-dev file
-    appstream man-db groff-base gzip) ;;
+    appstream lintian man-db groff-base gzip) ;;
 capture) paquets+=(xvfb xauth xdotool x11-utils python3 imagemagick) ;;
 *) echo "usage: $0 build|test|capture" >&2; exit 2 ;;
 esac

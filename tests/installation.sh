@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
-# `cmake --install` puts the program, its desktop entry, icon, AppStream metainfo and manual
-# page in the standard places, and each passes its own checker: desktop-file-validate,
-# appstreamcli, man.
+# `cmake --install` puts the program, its desktop entry, icon, AppStream metainfo, manual page,
+# copyright and changelog in the standard places, and each passes its own checker:
+# desktop-file-validate, appstreamcli, man.
 #   installation.sh BUILD_DIR SOURCE_DIR
 set -euo pipefail
 build=$(realpath "$1")
@@ -28,7 +28,8 @@ cd "$prefixe"
 bureau=share/applications/$id.desktop
 metainfo=share/metainfo/$id.metainfo.xml
 page=share/man/man1/mots.1.gz
-for f in bin/mots "$bureau" "$metainfo" share/icons/hicolor/scalable/apps/mots.svg "$page"; do
+for f in bin/mots "$bureau" "$metainfo" share/icons/hicolor/scalable/apps/mots.svg "$page" \
+    share/doc/mots/copyright share/doc/mots/changelog.gz; do
     [ -f "$f" ] || echec "not installed: $f"
 done
 [ -x bin/mots ] || echec "bin/mots is not executable"
@@ -56,6 +57,14 @@ if ! avertissements=$(LC_ALL=C.UTF-8 MANWIDTH=80 man --warnings -E UTF-8 -l -Tut
     echo "$avertissements" >&2
     echec "man warns about $page"
 fi
+
+# The copyright file carries the text of LICENSE, in the machine-readable form.
+awk 'BEGIN { RS = "" } /^License: Expat\n/ { print }' share/doc/mots/copyright | tail -n +2 |
+    sed -e 's/^ \.$//;t' -e 's/^ \([^ ]\)/\1/;t' -e 's/^/(not a DEP-5 line) /' >"$racine/licence"
+sed -n '/^Permission is hereby granted/,$p' "$source/LICENSE" | diff - "$racine/licence" >&2 ||
+    echec "the license in share/doc/mots/copyright is not the one of LICENSE"
+grep -qx "Copyright: $(sed -n 's/^Copyright (c) //p' "$source/LICENSE")" \
+    share/doc/mots/copyright || echec "share/doc/mots/copyright lacks the copyright of LICENSE"
 
 if [ "$echoues" -ne 0 ]; then
     echo "installation: 0 passed, 1 failed"
