@@ -8,7 +8,8 @@ set -euo pipefail
 paquets=(cmake make g++ pkg-config qt6-base-dev qt6-base-dev-tools libgl-dev fonts-dejavu-core libqt6svg6)
 case "${1:-build}" in
 build) ;;
-test) paquets+=(xvfb xauth xdotool x11-utils python3 clang libclang-rt-dev desktop-file-utils dpkg-dev file) ;;
+test) paquets+=(xvfb xauth xdotool x11-utils python3 clang libclang-rt-dev desktop-file-utils dpkg-dev file
+    appstream lintian man-db groff-base gzip) ;;
 capture) paquets+=(xvfb xauth xdotool x11-utils python3 imagemagick) ;;
 *) echo "usage: $0 build|test|capture" >&2; exit 2 ;;
 esac

@@ -1,19 +1,73 @@
 #!/usr/bin/env bash
-# `cmake --install` puts the program, its desktop entry and its icon in the standard places,
-# and the desktop entry passes desktop-file-validate.
+# `cmake --install` puts the program, its desktop entry, icon, AppStream metainfo, manual page,
+# copyright and changelog in the standard places, and each passes its own checker:
+# desktop-file-validate, appstreamcli, man.
 #   installation.sh BUILD_DIR SOURCE_DIR
 set -euo pipefail
-build=$1
-source=$2
-command -v desktop-file-validate >/dev/null ||
-    { echo "desktop-file-validate is missing (make test-deps installs it)" >&2; exit 1; }
-desktop-file-validate "$source/data/mots.desktop"
-prefixe=$(mktemp -d)
-trap 'rm -rf "$prefixe"' EXIT
-cmake --install "$build" --prefix "$prefixe" >/dev/null
-for f in bin/mots share/applications/mots.desktop share/icons/hicolor/scalable/apps/mots.svg; do
-    [ -e "$prefixe/$f" ] || { echo "not installed: $f" >&2; exit 1; }
+build=$(realpath "$1")
+source=$(realpath "$2")
+id=io.github.mots.Mots
+for outil in desktop-file-validate appstreamcli man; do
+    command -v "$outil" >/dev/null ||
+        { echo "$outil is missing (make test-deps installs it)" >&2; exit 1; }
 done
-[ -x "$prefixe/bin/mots" ] || { echo "bin/mots is not executable" >&2; exit 1; }
-grep -qx 'Exec=mots' "$prefixe/share/applications/mots.desktop"
+echoues=0
+echec() {
+    echo "FAILED: $*" >&2
+    echoues=$((echoues + 1))
+}
+
+racine=$(mktemp -d)
+trap 'rm -rf "$racine"' EXIT
+# Laid out as under / so that appstreamcli can check the tree as a system's.
+prefixe=$racine/usr
+cmake --install "$build" --prefix "$prefixe" >/dev/null
+cd "$prefixe"
+
+# Everything is installed where a freedesktop system looks for it.
+bureau=share/applications/$id.desktop
+metainfo=share/metainfo/$id.metainfo.xml
+page=share/man/man1/mots.1.gz
+for f in bin/mots "$bureau" "$metainfo" share/icons/hicolor/scalable/apps/mots.svg "$page" \
+    share/doc/mots/copyright share/doc/mots/changelog.gz; do
+    [ -f "$f" ] || echec "not installed: $f"
+done
+[ -x bin/mots ] || echec "bin/mots is not executable"
+[ "$echoues" -eq 0 ] || exit 1
+
+# The desktop entry: valid, offered for plain text files, and handing the chosen one to the
+# program ("Open with" in a file manager).
+desktop-file-validate "$bureau" || echec "desktop-file-validate rejects $bureau"
+grep -qx 'Exec=mots %f' "$bureau" || echec "the desktop entry does not run 'mots %f'"
+for type in text/plain text/markdown text/csv text/x-log; do
+    grep -qE "^MimeType=(.*;)?$type;" "$bureau" || echec "the desktop entry does not open $type"
+done
+grep -qx 'Icon=mots' "$bureau" || echec "the desktop entry does not name the icon mots"
+
+# The metainfo: valid as `appstreamcli validate` checks each file, and launching the desktop
+# entry installed beside it.
+if ! journal=$(appstreamcli validate-tree --no-net "$racine" 2>&1); then
+    echo "$journal" >&2
+    echec "appstreamcli rejects the installed metainfo"
+fi
+
+# The manual page: man renders it without a warning.
+if ! avertissements=$(LC_ALL=C.UTF-8 MANWIDTH=80 man --warnings -E UTF-8 -l -Tutf8 -Z "$page" \
+    2>&1 >/dev/null) || [ -n "$avertissements" ]; then
+    echo "$avertissements" >&2
+    echec "man warns about $page"
+fi
+
+# The copyright file carries the text of LICENSE, in the machine-readable form.
+awk 'BEGIN { RS = "" } /^License: Expat\n/ { print }' share/doc/mots/copyright | tail -n +2 |
+    sed -e 's/^ \.$//;t' -e 's/^ \([^ ]\)/\1/;t' -e 's/^/(not a DEP-5 line) /' >"$racine/licence"
+sed -n '/^Permission is hereby granted/,$p' "$source/LICENSE" | diff - "$racine/licence" >&2 ||
+    echec "the license in share/doc/mots/copyright is not the one of LICENSE"
+grep -qx "Copyright: $(sed -n 's/^Copyright (c) //p' "$source/LICENSE")" \
+    share/doc/mots/copyright || echec "share/doc/mots/copyright lacks the copyright of LICENSE"
+
+if [ "$echoues" -ne 0 ]; then
+    echo "installation: 0 passed, 1 failed"
+    exit 1
+fi
 echo "installation: 1 passed, 0 failed"
