@@ -54,7 +54,9 @@ metainfo=$(grep -o -m1 '<release version="[^"]*"' "$racine/usr/share/metainfo/$i
     cut -d'"' -f2)
 page=$(zcat "$racine/usr/share/man/man1/mots.1.gz" | sed -n 's/^\.TH .* "mots \([^"]*\)".*/\1/p')
 changelog=$(zcat "$racine/usr/share/doc/mots/changelog.gz" | sed -n '1s/^mots (\([^)]*\)).*/\1/p')
-for paire in "metainfo:$metainfo" "manual page:$page" "changelog:$changelog"; do
+programme=$("$racine/usr/bin/mots" --version)
+for paire in "metainfo:$metainfo" "manual page:$page" "changelog:$changelog" \
+    "program's --version:${programme#mots }"; do
     [ "${paire#*:}" = "$version" ] ||
         echec "the ${paire%%:*} gives version '${paire#*:}', the package $version"
 done

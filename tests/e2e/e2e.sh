@@ -96,4 +96,44 @@ fermer_et_attendre_la_fin "$fenetre" 50
 grep -E "QThread|terminate|Fatal|ASSERT" "$travail/sortie-grand" &&
     echec "the program ended badly: $(cat "$travail/sortie-grand")"
 echo "e2e: the window closed mid-load and the program exited at once with status 0"
+# --help and --version answer without a window, and a wrong option fails with status 1.
+env -u DISPLAY QT_QPA_PLATFORM= "$programme" --help | grep -q '\[fichier\.\.\.\]' ||
+    echec "--help does not tell the file argument"
+[ "$(env -u DISPLAY QT_QPA_PLATFORM= "$programme" --version)" = "mots $(sed -n 's/^project(mots VERSION \([0-9.]*\)$/\1/p' "$ici/../../CMakeLists.txt")" ] ||
+    echec "--version does not give the project's version"
+statut=0
+env -u DISPLAY QT_QPA_PLATFORM= "$programme" --inconnue 2>"$travail/erreur" || statut=$?
+[ "$statut" -eq 1 ] && grep -q inconnue "$travail/erreur" ||
+    echec "a wrong option did not fail with status 1 and its name"
+echo "e2e: --help, --version and a wrong option answer without a window"
+
+# A file named at start, relative to the folder the program starts in, is analysed at once:
+# the last one, of several; the files are saved beside it.
+rm -rf "$travail"/texte_*
+(cd "$travail" && exec "$programme" absent.txt texte.txt >"$travail/sortie-argument" 2>&1) &
+PID_MOTS=$!
+fenetre=$(attendre_fenetre mots) || echec "the main window did not appear with a file argument"
+for _ in $(seq 100); do
+    # shellcheck disable=SC2086
+    cliquer "$fenetre" $BOUTON_SAUVER
+    [ -e "$travail/texte_Talvoro.txt" ] && break
+    sleep 0.1
+done
+xdotool search --onlyvisible --name '^L11$' >/dev/null 2>&1 && echec "a box came up for the first file"
+cmp "$travail/attendu-mots" "$travail/texte_Talvoro.txt" ||
+    echec "the word file of the file named at start differs"
+fermer_et_attendre_la_fin "$fenetre" 100
+echo "e2e: the file named at start was analysed and saved beside it"
+
+# A missing file named at start: the L11 box names it, and the window stays.
+"$programme" "$travail/absent.txt" >"$travail/sortie-absent" 2>&1 &
+PID_MOTS=$!
+boite=$(attendre_fenetre L11) || echec "no L11 box for a missing file named at start"
+xdotool windowfocus --sync "$boite" 2>/dev/null || true
+sleep 0.2
+xdotool key Return
+attendre_disparition L11 || echec "the L11 box did not go away when confirmed"
+fenetre=$(attendre_fenetre mots) || echec "the main window is gone after the box"
+fermer_et_attendre_la_fin "$fenetre" 100
+echo "e2e: a missing file named at start gave the L11 box"
 echo "e2e: 1 passed, 0 failed"
