@@ -1,3 +1,5 @@
+# SPDX-FileCopyrightText: 2026 The mots developers
+# SPDX-License-Identifier: MIT
 # One word builds, runs or tests mots; CMake does the work underneath.
 BUILD ?= build
 ASAN_BUILD ?= build-asan

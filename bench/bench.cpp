@@ -1,3 +1,5 @@
+// SPDX-FileCopyrightText: 2026 The mots developers
+// SPDX-License-Identifier: MIT
 // Benchmark of the program's own loading and analysis code, headless.
 //
 //   mots-bench [--grand] [--sans-peer] [--dossier DIR] [FILE...]

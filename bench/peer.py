@@ -1,4 +1,6 @@
 #!/usr/bin/env python3
+# SPDX-FileCopyrightText: 2026 The mots developers
+# SPDX-License-Identifier: MIT
 """The plain Python way to do what mots does: Counter over the lower-cased text, with the same
 word rule (a code point of the basic plane that is a letter, a number or a mark, or '_').
 

@@ -1,4 +1,6 @@
 #!/usr/bin/env bash
+# SPDX-FileCopyrightText: 2026 The mots developers
+# SPDX-License-Identifier: MIT
 # Takes the screenshot of the README: the window under a virtual X server after analysing
 # the short French text docs/exemple.txt. The window shows the path of the text, so the text
 # is opened as /home/lecteur/Documents/exemple.txt, a reader's own folder. That folder exists

@@ -1,4 +1,6 @@
 #!/usr/bin/env bash
+# SPDX-FileCopyrightText: 2026 The mots developers
+# SPDX-License-Identifier: MIT
 # Runs the counting fuzzer for a bounded time on a copy of the seed corpus.
 #   fuzz.sh FUZZER SECONDS
 set -euo pipefail

@@ -1,4 +1,6 @@
 #!/usr/bin/env bash
+# SPDX-FileCopyrightText: 2026 The mots developers
+# SPDX-License-Identifier: MIT
 # Installs the Debian or Ubuntu packages that a target needs, when some are missing.
 #   installer-dependances.sh build       compile and run the program
 #   installer-dependances.sh test        also the tests: X server, input tools, clang's fuzzer

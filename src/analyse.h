@@ -1,3 +1,5 @@
+// SPDX-FileCopyrightText: 2026 The mots developers
+// SPDX-License-Identifier: MIT
 // One analysis of a file, from its path to both tables ready to show. It runs on a thread of
 // its own; the window follows it from its own thread, and may cancel it at any moment.
 #ifndef MOTS_ANALYSE_H

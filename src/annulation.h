@@ -1,3 +1,5 @@
+// SPDX-FileCopyrightText: 2026 The mots developers
+// SPDX-License-Identifier: MIT
 // Cancelling a long computation from another thread: the thread that shows the work raises the
 // flag, the computation looks at it between two steps and unwinds with Annulation.
 #ifndef MOTS_ANNULATION_H

@@ -1,3 +1,5 @@
+// SPDX-FileCopyrightText: 2026 The mots developers
+// SPDX-License-Identifier: MIT
 #include "chargement.h"
 
 #include "comptage.h"

@@ -1,3 +1,5 @@
+// SPDX-FileCopyrightText: 2026 The mots developers
+// SPDX-License-Identifier: MIT
 // Reading a text file in blocks: each block is decoded, folded to lower case and counted before
 // the next one is read, so memory stays bounded whatever the size of the file.
 #ifndef MOTS_CHARGEMENT_H

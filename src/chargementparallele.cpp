@@ -1,3 +1,5 @@
+// SPDX-FileCopyrightText: 2026 The mots developers
+// SPDX-License-Identifier: MIT
 // How a text is counted on several threads.
 //
 // The text is cut into ranges (Range), each starting at a separator: an ASCII character that is

@@ -1,3 +1,5 @@
+// SPDX-FileCopyrightText: 2026 The mots developers
+// SPDX-License-Identifier: MIT
 // Counting a text of known size on several threads: the text is cut into ranges at separators,
 // each range is counted on its own, and the counts are added up in the order of the ranges, so
 // that the result is, to the last tie, what one counter reading the whole text gives.

@@ -1,3 +1,5 @@
+// SPDX-FileCopyrightText: 2026 The mots developers
+// SPDX-License-Identifier: MIT
 // How a text is counted.
 //
 // The loader hands the counter a text block after block (chargement.cpp). UTF-8 text, the usual

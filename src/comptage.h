@@ -1,3 +1,5 @@
+// SPDX-FileCopyrightText: 2026 The mots developers
+// SPDX-License-Identifier: MIT
 // Word and letter counting, free of any widget.
 //
 // A word is a maximal run of word characters: a single UTF-16 unit that is a letter or a number

@@ -1,3 +1,5 @@
+// SPDX-FileCopyrightText: 2026 The mots developers
+// SPDX-License-Identifier: MIT
 // A frequency table as the window shows it and a saved file holds it.
 #ifndef MOTS_FREQUENCES_H
 #define MOTS_FREQUENCES_H

@@ -1,3 +1,5 @@
+// SPDX-FileCopyrightText: 2026 The mots developers
+// SPDX-License-Identifier: MIT
 // A file as the system knows it, whatever name leads to it: its device and inode.
 #ifndef MOTS_IDENTITEFICHIER_H
 #define MOTS_IDENTITEFICHIER_H

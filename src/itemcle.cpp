@@ -1,3 +1,5 @@
+// SPDX-FileCopyrightText: 2026 The mots developers
+// SPDX-License-Identifier: MIT
 #include "itemcle.h"
 
 ItemCle::ItemCle(const QChar *cle, int rang) : QTableWidgetItem(kType), m_rang(rang), m_cle(cle) {}

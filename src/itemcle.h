@@ -1,3 +1,5 @@
+// SPDX-FileCopyrightText: 2026 The mots developers
+// SPDX-License-Identifier: MIT
 // A cell of a key column: shows a key that lies in the table's saved text, sorts by the key.
 #ifndef MOTS_ITEMCLE_H
 #define MOTS_ITEMCLE_H

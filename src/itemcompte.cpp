@@ -1,3 +1,5 @@
+// SPDX-FileCopyrightText: 2026 The mots developers
+// SPDX-License-Identifier: MIT
 #include "itemcompte.h"
 
 ItemCompte::ItemCompte(const QChar *compte, int rang)

@@ -1,3 +1,5 @@
+// SPDX-FileCopyrightText: 2026 The mots developers
+// SPDX-License-Identifier: MIT
 // A cell of a count column: shows a count that lies in the table's saved text, sorts by count.
 #ifndef MOTS_ITEMCOMPTE_H
 #define MOTS_ITEMCOMPTE_H

@@ -1,3 +1,5 @@
+// SPDX-FileCopyrightText: 2026 The mots developers
+// SPDX-License-Identifier: MIT
 // What the program is asked to do by its command line: start, with or without a file to
 // analyse at once, or only tell its usage or its version.
 #ifndef MOTS_LIGNEDECOMMANDE_H

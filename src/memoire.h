@@ -1,3 +1,5 @@
+// SPDX-FileCopyrightText: 2026 The mots developers
+// SPDX-License-Identifier: MIT
 // How much more memory this process can take before the system refuses it or must kill it.
 #ifndef MOTS_MEMOIRE_H
 #define MOTS_MEMOIRE_H

@@ -1,3 +1,5 @@
+// SPDX-FileCopyrightText: 2026 The mots developers
+// SPDX-License-Identifier: MIT
 // The engine behind CompteurFrequences: its state and its steps. Internal to the counting core
 // (and its tests); comptage.cpp tells how a text goes through it.
 #ifndef MOTS_MOTEURCOMPTAGE_H

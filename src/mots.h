@@ -1,3 +1,5 @@
+// SPDX-FileCopyrightText: 2026 The mots developers
+// SPDX-License-Identifier: MIT
 // The main window: choose a text, show its word and letter frequencies, save either table.
 #ifndef MOTS_MOTS_H
 #define MOTS_MOTS_H

@@ -1,3 +1,5 @@
+// SPDX-FileCopyrightText: 2026 The mots developers
+// SPDX-License-Identifier: MIT
 // Memory for the cells of the tables. A table of a million rows makes two million cells at
 // once, and frees them all at once when it is filled again: they are cut one after the other
 // from large blocks, without the general allocator's few bytes of bookkeeping for each, and a

@@ -1,3 +1,5 @@
+// SPDX-FileCopyrightText: 2026 The mots developers
+// SPDX-License-Identifier: MIT
 // Writing a saved table to its file. A save lands only on a regular file or where nothing is,
 // never on the text that was analysed, and a save that fails leaves what was there.
 #ifndef MOTS_SAUVEGARDE_H

@@ -1,3 +1,5 @@
+// SPDX-FileCopyrightText: 2026 The mots developers
+// SPDX-License-Identifier: MIT
 // Where raw pieces of UTF-8 text end: the bytes that separate them, found 32 at a time. Internal
 // to the counting core (and its tests).
 //

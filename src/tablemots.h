@@ -1,3 +1,5 @@
+// SPDX-FileCopyrightText: 2026 The mots developers
+// SPDX-License-Identifier: MIT
 // A hash table of distinct keys with their counts, kept in the order of their first occurrence.
 //
 // A key is a run of units: UTF-16 units for words, bytes for the raw pieces of UTF-8 text, in

@@ -1,3 +1,5 @@
+// SPDX-FileCopyrightText: 2026 The mots developers
+// SPDX-License-Identifier: MIT
 // A fresh temporary folder for a test, with small files written and read in it.
 #ifndef MOTS_TESTS_DOSSIER_H
 #define MOTS_TESTS_DOSSIER_H

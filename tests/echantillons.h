@@ -1,3 +1,5 @@
+// SPDX-FileCopyrightText: 2026 The mots developers
+// SPDX-License-Identifier: MIT
 // Samples of text that several tests feed the program.
 #ifndef MOTS_TESTS_ECHANTILLONS_H
 #define MOTS_TESTS_ECHANTILLONS_H

@@ -1,4 +1,6 @@
 #!/usr/bin/env bash
+# SPDX-FileCopyrightText: 2026 The mots developers
+# SPDX-License-Identifier: MIT
 # `cmake --install` puts the program, its desktop entry, icon, AppStream metainfo, manual page,
 # copyright and changelog in the standard places, and each passes its own checker:
 # desktop-file-validate, appstreamcli, man.

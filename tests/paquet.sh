@@ -1,4 +1,6 @@
 #!/usr/bin/env bash
+# SPDX-FileCopyrightText: 2026 The mots developers
+# SPDX-License-Identifier: MIT
 # The Debian package that `make deb` makes, built with cpack from this build and unpacked with
 # dpkg -x: it holds the program and what goes with it, its metadata are no placeholders, every
 # version it carries is the package's, the program starts from it, and lintian finds neither

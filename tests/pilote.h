@@ -1,3 +1,5 @@
+// SPDX-FileCopyrightText: 2026 The mots developers
+// SPDX-License-Identifier: MIT
 // Drives the dialogs that the window opens, as a user would: each step waits for the active
 // modal widget (or the progress box, which is not modal) of the expected class, then acts on
 // it. A dialog that no step expects is recorded and closed, so that a test never hangs on it.

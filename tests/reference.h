@@ -1,3 +1,5 @@
+// SPDX-FileCopyrightText: 2026 The mots developers
+// SPDX-License-Identifier: MIT
 // A deliberately plain count of words and letters, the yardstick of the tests: the whole text
 // at once, in ordered maps, with the word rule written out character by character.
 #ifndef MOTS_TESTS_REFERENCE_H

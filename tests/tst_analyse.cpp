@@ -1,3 +1,5 @@
+// SPDX-FileCopyrightText: 2026 The mots developers
+// SPDX-License-Identifier: MIT
 // Loading on its own thread: what is refused before it is read, files that change while they are
 // read, Annuler and the window's close button at any moment, memory running out, and a window
 // that keeps answering meanwhile.

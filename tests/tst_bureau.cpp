@@ -1,3 +1,5 @@
+// SPDX-FileCopyrightText: 2026 The mots developers
+// SPDX-License-Identifier: MIT
 // The window among the others on a desktop: a file dropped on it, its icon, the file named on
 // the command line.
 #include "dossier.h"

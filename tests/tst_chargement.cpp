@@ -1,3 +1,5 @@
+// SPDX-FileCopyrightText: 2026 The mots developers
+// SPDX-License-Identifier: MIT
 // Reading in blocks gives exactly what reading the whole text at once gives.
 #include "chargement.h"
 #include "comptage.h"

@@ -1,3 +1,5 @@
+// SPDX-FileCopyrightText: 2026 The mots developers
+// SPDX-License-Identifier: MIT
 // The counting core: which runs are words, how words and letters are counted and in what order.
 #include "comptage.h"
 #include "reference.h"

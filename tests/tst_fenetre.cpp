@@ -1,3 +1,5 @@
+// SPDX-FileCopyrightText: 2026 The mots developers
+// SPDX-License-Identifier: MIT
 // The real window: its form, loading a text through the real file dialog, the error boxes, the
 // two tables and the export texts.
 #include "dossier.h"

@@ -1,3 +1,5 @@
+// SPDX-FileCopyrightText: 2026 The mots developers
+// SPDX-License-Identifier: MIT
 // Files that fight back: each gives the exact counts, or the right box, and the window stays
 // usable.
 #include "dossier.h"

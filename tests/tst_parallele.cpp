@@ -1,3 +1,5 @@
+// SPDX-FileCopyrightText: 2026 The mots developers
+// SPDX-License-Identifier: MIT
 // Counting on several threads gives, byte for byte, what one thread reading the whole text in
 // order gives: the same keys, the same counts, the same ties in the same order.
 #include "chargement.h"

@@ -1,3 +1,5 @@
+// SPDX-FileCopyrightText: 2026 The mots developers
+// SPDX-License-Identifier: MIT
 // Saving both tables through the real buttons; what lands on disk is checked byte for byte.
 #include "dossier.h"
 #include "mots.h"

@@ -1,4 +1,6 @@
 #!/usr/bin/env bash
+# SPDX-FileCopyrightText: 2026 The mots developers
+# SPDX-License-Identifier: MIT
 # The real program under a virtual X server, driven with synthetic mouse and keyboard input:
 # open a text through the file dialog, save both tables, make a save fail, close the window.
 #   e2e.sh PROGRAM

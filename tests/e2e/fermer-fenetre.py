@@ -1,4 +1,6 @@
 #!/usr/bin/env python3
+# SPDX-FileCopyrightText: 2026 The mots developers
+# SPDX-License-Identifier: MIT
 """Asks an X window to close, as a window manager's close button does (WM_DELETE_WINDOW).
 
     fermer-fenetre.py WINDOW_ID

@@ -1,3 +1,5 @@
+# SPDX-FileCopyrightText: 2026 The mots developers
+# SPDX-License-Identifier: MIT
 # Helpers to drive mots under a virtual X server with synthetic input. Sourced.
 
 # The content of the window starts this far below its top: the empty menu and tool bars.

@@ -1,3 +1,5 @@
+// SPDX-FileCopyrightText: 2026 The mots developers
+// SPDX-License-Identifier: MIT
 // Arbitrary bytes, read in blocks of a size the input picks, must count exactly as the whole
 // text decoded at once by the reference decoder and counted by the plain reference scan; counted on
 // as many threads, in ranges of the size, that the input picks, they must give the same tables,
