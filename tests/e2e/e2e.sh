@@ -127,15 +127,18 @@ cmp "$travail/attendu-mots" "$travail/texte_Talvoro.txt" ||
 fermer_et_attendre_la_fin "$fenetre" 100
 echo "e2e: the file named at start was analysed and saved beside it"
 
-# A missing file named at start: the L11 box names it, and the window stays.
-"$programme" "$travail/absent.txt" >"$travail/sortie-absent" 2>&1 &
-PID_MOTS=$!
-boite=$(attendre_fenetre L11) || echec "no L11 box for a missing file named at start"
-xdotool windowfocus --sync "$boite" 2>/dev/null || true
-sleep 0.2
-xdotool key Return
-attendre_disparition L11 || echec "the L11 box did not go away when confirmed"
-fenetre=$(attendre_fenetre mots) || echec "the main window is gone after the box"
-fermer_et_attendre_la_fin "$fenetre" 100
-echo "e2e: a missing file named at start gave the L11 box"
+# A missing file or a folder named at start: the L11 box, and the window stays.
+mkdir -p "$travail/dossier"
+for nom in absent.txt dossier; do
+    "$programme" "$travail/$nom" >"$travail/sortie-$nom" 2>&1 &
+    PID_MOTS=$!
+    boite=$(attendre_fenetre L11) || echec "no L11 box for $nom named at start"
+    xdotool windowfocus --sync "$boite" 2>/dev/null || true
+    sleep 0.2
+    xdotool key Return
+    attendre_disparition L11 || echec "the L11 box did not go away when confirmed"
+    fenetre=$(attendre_fenetre mots) || echec "the main window is gone after the box"
+    fermer_et_attendre_la_fin "$fenetre" 100
+done
+echo "e2e: a missing file and a folder named at start gave the L11 box"
 echo "e2e: 1 passed, 0 failed"
