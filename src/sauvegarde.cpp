@@ -111,7 +111,7 @@ Sauvegarde::Issue Sauvegarde::ecrire(const QString &cible, QByteArrayView octets
         chemin = reel;
         std::free(reel);
         existe = true;
-        permissions = etat.st_mode & 07777;
+        permissions = etat.st_mode & 0777; // read, write and run, not set-user-ID and the like
     }
 
     const qsizetype barre = chemin.lastIndexOf('/');
