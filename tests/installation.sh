@@ -9,15 +9,9 @@ set -euo pipefail
 build=$(realpath "$1")
 source=$(realpath "$2")
 id=io.github.mots.Mots
-for outil in desktop-file-validate appstreamcli man; do
-    command -v "$outil" >/dev/null ||
-        { echo "$outil is missing (make test-deps installs it)" >&2; exit 1; }
-done
-echoues=0
-echec() {
-    echo "FAILED: $*" >&2
-    echoues=$((echoues + 1))
-}
+# shellcheck source=verifications.sh
+. "$(dirname "$0")/verifications.sh"
+exiger_commandes desktop-file-validate appstreamcli man
 
 racine=$(mktemp -d)
 trap 'rm -rf "$racine"' EXIT

@@ -8,15 +8,9 @@
 #   paquet.sh BUILD_DIR
 set -euo pipefail
 build=$(realpath "$1")
-for outil in cpack dpkg-deb lintian; do
-    command -v "$outil" >/dev/null ||
-        { echo "$outil is missing (make test-deps installs it)" >&2; exit 1; }
-done
-echoues=0
-echec() {
-    echo "FAILED: $*" >&2
-    echoues=$((echoues + 1))
-}
+# shellcheck source=verifications.sh
+. "$(dirname "$0")/verifications.sh"
+exiger_commandes cpack dpkg-deb lintian
 
 travail=$(mktemp -d)
 trap 'kill "${pid:-}" 2>/dev/null || true; rm -rf "$travail"' EXIT
