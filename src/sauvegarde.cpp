@@ -149,7 +149,18 @@ Sauvegarde::Issue Sauvegarde::ecrire(const QString &cible, QByteArrayView octets
         ::close(fd);
         return Issue::OuvertureImpossible;
     }
-    const bool ecrit = ::ftruncate(fd, 0) == 0 && ecrireTout(fd, octets);
+    // Room for the whole new content is taken first, which leaves the old one as it is when
+    // the disk is full or the file may not grow so far; then the new content is written over
+    // the old, and what is left of a longer old one is cut off.
+    const auto taille = off_t(octets.size());
+    if (taille > 0 && ::fallocate(fd, 0, 0, taille) != 0 && errno != EOPNOTSUPP) {
+        if (::ftruncate(fd, ouvert.st_size) != 0) {
+            // the size it had could not be given back: the failure is told all the same
+        }
+        ::close(fd);
+        return Issue::EcritureImpossible;
+    }
+    const bool ecrit = ecrireTout(fd, octets) && ::ftruncate(fd, taille) == 0;
     return ::close(fd) == 0 && ecrit ? Issue::Ecrite : Issue::EcritureImpossible;
 }
 

@@ -32,8 +32,10 @@ public:
     //   permission bits, so that a failure leaves the old content whole. Where the folder takes
     //   no new file but the file itself can be written (a writable file in a read-only folder),
     //   or where the name is too long to leave room for a temporary name beside it, the file is
-    //   written in place instead: a failure half-way then leaves it partly written, and is
-    //   reported all the same.
+    //   written in place instead. Room for the new content is taken before anything is
+    //   written, so that a full disk or a size limit still leaves the old content whole; a
+    //   failure past that point (an error of the disk, a file system that copies what is
+    //   written over) leaves the file partly written, and is reported all the same.
     Issue ecrire(const QString &cible, QByteArrayView octets) const;
 
 private:

@@ -32,6 +32,7 @@ private slots:
     void unSeulMotDeCentMo();
     void deuxMillionsDeMots();
     void cheminAccentueHorsDuPlanDeBase();
+    void disquePleinPendantUneSauvegarde_data();
     void disquePleinPendantUneSauvegarde();
     void cheminPlusLongQueLeSystemeNAccepte();
 
@@ -192,9 +193,19 @@ void TstFichiersHostiles::cheminAccentueHorsDuPlanDeBase()
     QCOMPARE(pilote.inattendus, QStringList());
 }
 
-// A save onto a full file system: the old file stays whole and the box says so.
+void TstFichiersHostiles::disquePleinPendantUneSauvegarde_data()
+{
+    QTest::addColumn<QString>("base"); // of the text's name
+    QTest::newRow("remplace par un nouveau fichier") << "texte";
+    // The word file's name, of 252 bytes, leaves no room for a temporary name beside it.
+    QTest::newRow("ecrit en place") << QString(252 - 12, u'n');
+}
+
+// A save onto a full file system: the old file stays whole and the box says so, whether the
+// new content goes to a new file or over the old one.
 void TstFichiersHostiles::disquePleinPendantUneSauvegarde()
 {
+    QFETCH(QString, base);
     const QString point = m_dossier->filePath(QStringLiteral("petit"));
     QVERIFY(QDir().mkpath(point));
     if (geteuid() != 0 ||
@@ -209,13 +220,14 @@ void TstFichiersHostiles::disquePleinPendantUneSauvegarde()
     QByteArray texte;
     for (int i = 0; i < 2000; ++i)
         texte += "mot" + QByteArray::number(i) + ' ';
-    const QString chemin = point + QStringLiteral("/texte.txt");
+    const QString chemin = point + u'/' + base + QStringLiteral(".txt");
     QFile f(chemin);
     QVERIFY(f.open(QIODevice::WriteOnly));
     QCOMPARE(f.write(texte), texte.size());
     f.close();
     const QByteArray ancien("l'ancien fichier\r\n");
-    QFile a(point + QStringLiteral("/texte_Talvoro.txt"));
+    const QString nomMots = base + QStringLiteral("_Talvoro.txt");
+    QFile a(point + u'/' + nomMots);
     QVERIFY(a.open(QIODevice::WriteOnly));
     a.write(ancien);
     a.close();
@@ -234,17 +246,18 @@ void TstFichiersHostiles::disquePleinPendantUneSauvegarde()
     pilote.lireMessage(&message);
     QTest::mouseClick(w.findChild<QPushButton *>(QStringLiteral("b_Sauver")), Qt::LeftButton);
     QVERIFY(pilote.termine());
-    QCOMPARE(message.texte, QStringLiteral("Impossible d'ecrire le fichier ") + point +
-                                QStringLiteral("/texte_Talvoro.txt"));
+    QCOMPARE(message.texte,
+             QStringLiteral("Impossible d'ecrire le fichier ") + point + u'/' + nomMots);
     QVERIFY(a.open(QIODevice::ReadOnly));
     QCOMPARE(a.readAll(), ancien);
-    QCOMPARE(QDir(point).entryList(QDir::Files | QDir::Hidden),
-             (QStringList{"remplissage", "texte.txt", "texte_Talvoro.txt"}));
+    a.close();
+    QStringList attendus{QStringLiteral("remplissage"), base + QStringLiteral(".txt"), nomMots};
+    attendus.sort();
+    QCOMPARE(QDir(point).entryList(QDir::Files | QDir::Hidden), attendus);
 
     // With room again, the same save goes through.
     QVERIFY(QFile::remove(point + QStringLiteral("/remplissage")));
     QTest::mouseClick(w.findChild<QPushButton *>(QStringLiteral("b_Sauver")), Qt::LeftButton);
-    a.close();
     QVERIFY(a.open(QIODevice::ReadOnly));
     QCOMPARE(a.readAll(), w.m_sortieMots.toUtf8());
 }
