@@ -36,14 +36,17 @@ public:
     }
     void operator()()
     {
-        if (m_drapeau && ++m_appels % m_periode == 0)
+        // A count down, not a division at each call: the calls come once a key.
+        if (m_drapeau && --m_reste == 0) {
+            m_reste = m_periode;
             m_drapeau->verifier();
+        }
     }
 
 private:
     const DrapeauAnnulation *m_drapeau;
     unsigned m_periode;
-    unsigned m_appels = 0;
+    unsigned m_reste = m_periode;
 };
 
 #endif

@@ -18,6 +18,8 @@
 // thread after a number of steps that grows as the logarithm of the number of ranges.
 #include "chargementparallele.h"
 
+#include "fusioncompteurs.h"
+
 #include "annulation.h"
 #include "comptage.h"
 #include "separateurs.h"
@@ -131,17 +133,20 @@ struct Travail {
     DrapeauAnnulation arret;
     std::atomic<qint64> octetsLus{0};
 
-    // The largest block added up so far, in keys.
-    std::atomic<qsizetype> plusGrandBloc{0};
-
     // A standard mutex and condition, which ThreadSanitizer follows through every wait.
     std::mutex verrou;
-    std::condition_variable changement; // the counts are all added up, or the work stops
+    std::condition_variable changement; // a step of the work is done, or the work stops
     int prochaine = 0;                  // the next range to take
-    int finis = 0;                      // the workers that have ended
-    // blocs[n][i]: the counts of ranges i * 2^n to (i + 1) * 2^n - 1, waiting for the block next
-    // to it; blocs[n] holds as many as ranges / 2^n, rounded up.
-    std::vector<std::vector<std::optional<CompteurFrequences>>> blocs;
+    int rangesFinies = 0;
+    int finis = 0; // the workers that have ended
+    // Each range's counts, until they are all there; then they are merged, a part of the keys
+    // at a time by whichever workers are free, and put together by the last one.
+    std::vector<std::optional<CompteurFrequences>> comptes;
+    std::unique_ptr<FusionCompteurs> fusion;
+    int partiesFusion = 1;
+    int etapeFusion = 0; // 0 while the parts are gathered, 1 while they are placed
+    int prochainePartie = 0;
+    int partiesFinies = 0;
     std::optional<CompteurFrequences> resultat;
     Echec echec = Echec::Aucun;
 
@@ -188,48 +193,56 @@ struct Travail {
         return compteur;
     }
 
-    void preparerBlocs()
+    // The last range is counted: the merge can start.
+    void preparerFusion()
     {
-        for (size_t n = ranges.size();; n = (n + 1) / 2) {
-            blocs.emplace_back(n);
-            if (n == 1)
-                break;
+        std::vector<CompteurFrequences> tous;
+        tous.reserve(comptes.size());
+        for (std::optional<CompteurFrequences> &c : comptes) {
+            tous.push_back(std::move(*c));
+            c.reset();
         }
+        auto f = std::make_unique<FusionCompteurs>(std::move(tous), partiesFusion);
+        const std::lock_guard garde(verrou);
+        fusion = std::move(f);
+        changement.notify_all();
     }
 
-    // Adds the counts of range i up with the blocks next to it that are done, as far as they go;
-    // the last block is the result.
-    void additionner(size_t i, CompteurFrequences compteur)
+    // The merge's two steps by parts: whichever workers are free take the parts of a step; the
+    // one that ends its last part does what comes between the steps, or at the end.
+    void fusionner()
     {
         std::unique_lock garde(verrou);
-        for (size_t niveau = 0;; ++niveau, i /= 2) {
-            if (blocs[niveau].size() == 1) {
-                resultat.emplace(std::move(compteur));
+        for (int etapeVue = 0; etapeVue < 2; ++etapeVue) {
+            changement.wait(
+                garde, [&] { return (fusion && etapeFusion >= etapeVue) || arret.estAnnule(); });
+            while (!arret.estAnnule() && etapeFusion == etapeVue &&
+                   prochainePartie < fusion->parties()) {
+                const int partie = prochainePartie++;
+                garde.unlock();
+                if (etapeVue == 0)
+                    fusion->rassembler(partie, &arret);
+                else
+                    fusion->placer(partie, &arret);
+                garde.lock();
+                if (++partiesFinies < fusion->parties())
+                    continue;
+                garde.unlock();
+                if (etapeVue == 0) {
+                    fusion->ordonner(&arret);
+                    garde.lock();
+                    etapeFusion = 1;
+                    prochainePartie = 0;
+                    partiesFinies = 0;
+                } else {
+                    CompteurFrequences tout = fusion->terminer();
+                    garde.lock();
+                    resultat.emplace(std::move(tout));
+                }
                 changement.notify_all();
+            }
+            if (arret.estAnnule())
                 return;
-            }
-            const size_t voisin = i ^ 1;
-            if (voisin >= blocs[niveau].size())
-                continue; // the last block, alone at its level, goes up as it is
-            std::optional<CompteurFrequences> &attente = blocs[niveau][voisin];
-            if (!attente) {
-                blocs[niveau][i].emplace(std::move(compteur));
-                return; // the neighbour's worker will add both up
-            }
-            CompteurFrequences autre = std::move(*attente);
-            attente.reset();
-            garde.unlock();
-            if (voisin < i) {
-                autre.fusionner(std::move(compteur));
-                compteur = std::move(autre);
-            } else {
-                compteur.fusionner(std::move(autre));
-            }
-            qsizetype grand = plusGrandBloc.load(std::memory_order_relaxed);
-            while (compteur.clesDistinctes() > grand &&
-                   !plusGrandBloc.compare_exchange_weak(grand, compteur.clesDistinctes()))
-                ;
-            garde.lock();
         }
     }
 
@@ -247,12 +260,23 @@ struct Travail {
                 int i;
                 {
                     const std::lock_guard garde(verrou);
-                    if (arret.estAnnule() || prochaine >= int(ranges.size()))
+                    if (arret.estAnnule())
                         return;
+                    if (prochaine >= int(ranges.size()))
+                        break;
                     i = prochaine++;
                 }
-                additionner(size_t(i), compter(ranges[size_t(i)]));
+                CompteurFrequences compteur = compter(ranges[size_t(i)]);
+                bool dernier;
+                {
+                    const std::lock_guard garde(verrou);
+                    comptes[size_t(i)].emplace(std::move(compteur));
+                    dernier = ++rangesFinies == int(ranges.size());
+                }
+                if (dernier)
+                    preparerFusion();
             }
+            fusionner();
         } catch (const Annulation &) {
             // Stopped by another thread, or by a read that failed, which said so.
         } catch (const std::bad_alloc &) {
@@ -355,7 +379,8 @@ ChargeurTexte::Issue ChargeurParallele::charger(const Lecture &lire, qint64 tail
         travail.ranges[i].fin = i + 1 < debuts.size() ? debuts[i + 1] : taille;
     }
     const int nombreRanges = int(travail.ranges.size());
-    const int fils = std::min(m_fils, nombreRanges);
+    // Every thread takes part in the merge, even one that gets no range.
+    const int fils = m_fils;
 
     // One range is counted here, with no thread to start, and followed after each block.
     if (nombreRanges == 1) {
@@ -382,7 +407,9 @@ ChargeurTexte::Issue ChargeurParallele::charger(const Lecture &lire, qint64 tail
         return ChargeurTexte::Issue::Lu;
     }
 
-    travail.preparerBlocs();
+    travail.comptes.resize(travail.ranges.size());
+    // A few parts a thread, so that one slower part keeps the others waiting less.
+    travail.partiesFusion = 4 * fils;
     Ouvriers ouvriers(travail, fils);
     if (ouvriers.demarres() == 0)
         travail.travailler(); // no thread at all: the work is done here
@@ -391,9 +418,8 @@ ChargeurTexte::Issue ChargeurParallele::charger(const Lecture &lire, qint64 tail
         travail.changement.wait_for(garde, std::chrono::milliseconds(kPeriodeSuivi));
         if (!suivi || travail.resultat)
             continue;
-        // The keys that the result will hold at least: those of the largest range or block.
-        Avancement avancement{travail.octetsLus.load(std::memory_order_relaxed),
-                              travail.plusGrandBloc.load(std::memory_order_relaxed), 0};
+        // The keys that the result will hold at least: those of the largest range.
+        Avancement avancement{travail.octetsLus.load(std::memory_order_relaxed), 0, 0};
         for (const Range &r : travail.ranges) {
             avancement.clesDistinctes = std::max(avancement.clesDistinctes,
                                                  r.clesDistinctes.load(std::memory_order_relaxed));

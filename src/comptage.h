@@ -81,6 +81,7 @@ public:
     qint64 nombreCaracteresMots() const;
 
 private:
+    friend class FusionCompteurs;
     // How the counting goes is the engine's, in the core alone.
     std::unique_ptr<MoteurComptage> d;
 };

@@ -37,6 +37,7 @@ public:
     Voie voie() const { return m_voie; }
 
 private:
+    friend class FusionCompteurs;
     using Prefixe = tablemots::Prefixe;
     // A word read but not yet counted: where its units end in m_lot, how often it counts, then
     // its hash. The words lie one after the other in m_lot, so each starts where the one before

@@ -362,6 +362,8 @@ public:
         autre = TableMots();
     }
 
+    class Fusion;
+
     void vider()
     {
         const DrapeauAnnulation *const annulation = m_annulation;
@@ -484,6 +486,314 @@ private:
     std::vector<Cle> m_cles;    // in the order of first occurrence
     std::vector<Unite> m_texte; // the keys, one after the other
     const DrapeauAnnulation *m_annulation = nullptr;
+};
+
+// Tables of texts that follow one another, merged at once on several threads: the table that
+// fusionner() with each in turn would give, with the same keys in the same order.
+// 1. rassembler(): the keys are shared out in parts by their hash, and each part is gathered
+//    on its own, on any thread: where each of its keys first occurs, and its whole count. A
+//    part's keys lie in the same stretches of slots of every table, so that each part reads its
+//    own slots only.
+// 2. ordonner(), once: the keys are copied in their order of first occurrence, each range's
+//    after the one before.
+// 3. placer(), on any thread: each part enters its keys in the merged table's slots, in the
+//    stretches that are its own; a key whose run of slots would leave them waits.
+// 4. terminer(), once: the keys that waited go in, and the merged table is given.
+template <typename Unite> class TableMots<Unite>::Fusion
+{
+public:
+    // The tables, in the order of their texts, all counted to their end; they are emptied as
+    // the merge goes.
+    Fusion(std::vector<TableMots *> tables, size_t parties) : m_tables(std::move(tables))
+    {
+        m_plusPetite = m_tables.front()->m_cases.size();
+        for (const TableMots *t : m_tables)
+            m_plusPetite = std::min(m_plusPetite, t->m_cases.size());
+        m_parties = std::clamp<size_t>(parties, 1, m_plusPetite);
+        // Each part's table of keys is made for its share of the largest table's keys, so that
+        // it seldom grows.
+        size_t plusGrande = 0;
+        for (const TableMots *t : m_tables)
+            plusGrande = std::max(plusGrande, t->m_cles.size());
+        size_t entrees = 1024;
+        while (entrees * 3 < 4 * (plusGrande / m_parties + 1))
+            entrees *= 2;
+        m_locales.reserve(m_parties);
+        for (size_t p = 0; p < m_parties; ++p)
+            m_locales.emplace_back(entrees);
+        m_reportees.resize(m_parties);
+        m_numeros.resize(m_tables.size());
+        for (size_t r = 0; r < m_tables.size(); ++r)
+            m_numeros[r].assign(m_tables[r]->m_cles.size(), kAucun);
+    }
+
+    size_t parties() const { return m_parties; }
+
+    void rassembler(size_t partie, const DrapeauAnnulation *annulation)
+    {
+        // The part's keys are those whose slot, in the smallest table, would be from debut to
+        // fin; in a table of 2^k times as many slots, the same stretch comes back every
+        // m_plusPetite slots.
+        const size_t debut = m_plusPetite * partie / m_parties;
+        const size_t fin = m_plusPetite * (partie + 1) / m_parties;
+        Locale &locale = m_locales[partie];
+        // The keys go to the part's table a batch at a time, their places read ahead.
+        std::array<Entree, 32> lot;
+        size_t nombre = 0;
+        constexpr size_t kAvance = 8;
+        Guetteur guetter(annulation, 1 << 16);
+        for (size_t r = 0; r < m_tables.size(); ++r) {
+            const TableMots &t = *m_tables[r];
+            const size_t masque = t.m_cases.size() - 1;
+            for (size_t base = 0; base < t.m_cases.size(); base += m_plusPetite) {
+                // A key sits at its own slot or after it, up to the next empty one: the
+                // stretch is read, then on to that empty slot, but not into the next stretch
+                // of this part, which has its own turn.
+                const size_t limite = base + m_plusPetite + debut;
+                for (size_t i = base + debut; i < limite; ++i) {
+                    guetter();
+                    // A long key's hash reads its copy: where it lies is read ahead, then the
+                    // copy itself, as when the table grows.
+                    const Case &loin = t.m_cases[(i + 2 * kAvance) & masque];
+                    if (loin.longueur > kUnitesPrefixe)
+                        tablemots::lireEnAvance(&t.m_cles[loin.numero]);
+                    const Case &proche = t.m_cases[(i + kAvance) & masque];
+                    if (proche.longueur > kUnitesPrefixe)
+                        tablemots::lireEnAvance(t.m_texte.data() + t.m_cles[proche.numero].debut +
+                                                kUnitesPrefixe);
+                    const Case &c = t.m_cases[i & masque];
+                    if (c.longueur == 0) {
+                        if (i >= base + fin)
+                            break;
+                        continue;
+                    }
+                    const Unite *texte = nullptr;
+                    qsizetype longueur = c.longueur;
+                    if (c.longueur > kUnitesPrefixe) {
+                        texte = t.m_texte.data() + t.m_cles[c.numero].debut;
+                        longueur = t.m_cles[c.numero].longueur;
+                    }
+                    const quint64 h = empreinte(c.prefixe, texte, longueur);
+                    const size_t ici = h & (m_plusPetite - 1);
+                    if (ici < debut || ici >= fin)
+                        continue; // another part's
+                    lot[nombre++] =
+                        Entree{h, c.prefixe, c.compte, c.longueur, quint32(r), c.numero};
+                    if (nombre == lot.size()) {
+                        locale.compterLot(lot.data(), nombre, *this);
+                        nombre = 0;
+                    }
+                }
+            }
+        }
+        locale.compterLot(lot.data(), nombre, *this);
+        // Each key is in one part only: each part marks its own.
+        locale.parcourir([this](const Entree &e) { m_numeros[e.table][e.numero] = 0; });
+    }
+
+    void ordonner(const DrapeauAnnulation *annulation)
+    {
+        size_t nombre = 0;
+        size_t unites = 0;
+        for (size_t r = 0; r < m_tables.size(); ++r) {
+            m_tables[r]->m_cases = Cases(); // each part holds what it needs of the slots
+            for (size_t n = 0; n < m_numeros[r].size(); ++n) {
+                if (m_numeros[r][n] != kAucun) {
+                    ++nombre;
+                    unites += size_t(m_tables[r]->m_cles[n].longueur);
+                }
+            }
+        }
+        size_t taille = m_plusPetite;
+        while (nombre * 4 > taille * 3)
+            taille *= 2;
+        m_tout.m_annulation = annulation;
+        m_tout.m_cases = Cases(taille, Case{});
+        m_tout.m_cles.reserve(nombre);
+        m_tout.m_texte.reserve(unites);
+        Guetteur guetter(annulation);
+        for (size_t r = 0; r < m_tables.size(); ++r) {
+            const TableMots &t = *m_tables[r];
+            for (size_t n = 0; n < m_numeros[r].size(); ++n) {
+                if (m_numeros[r][n] == kAucun)
+                    continue;
+                guetter();
+                const Cle &k = t.m_cles[n];
+                m_numeros[r][n] = quint32(m_tout.m_cles.size());
+                m_tout.m_cles.push_back(Cle{qsizetype(m_tout.m_texte.size()), k.longueur});
+                m_tout.m_texte.insert(m_tout.m_texte.end(), t.m_texte.data() + k.debut,
+                                      t.m_texte.data() + k.debut + k.longueur);
+            }
+            *m_tables[r] = TableMots(); // its keys are all copied
+        }
+    }
+
+    void placer(size_t partie, const DrapeauAnnulation *annulation)
+    {
+        const size_t debut = m_plusPetite * partie / m_parties;
+        const size_t fin = m_plusPetite * (partie + 1) / m_parties;
+        const size_t masque = m_tout.m_cases.size() - 1;
+        const Locale &locale = m_locales[partie];
+        Guetteur guetter(annulation);
+        constexpr size_t kAvance = 16;
+        const std::vector<Entree> &entrees = locale.entrees();
+        for (size_t j = 0; j < entrees.size(); ++j) {
+            if (j + kAvance < entrees.size() && entrees[j + kAvance].longueur != 0)
+                tablemots::lireEnAvance(&m_tout.m_cases[entrees[j + kAvance].empreinte & masque]);
+            const Entree &e = entrees[j];
+            if (e.longueur == 0)
+                continue;
+            guetter();
+            // Only the slots of this part's stretch, so that no other part writes them.
+            const size_t propre = e.empreinte & masque;
+            const size_t finStretch = (propre & ~(m_plusPetite - 1)) + fin;
+            Q_ASSERT((propre & (m_plusPetite - 1)) >= debut);
+            size_t i = propre;
+            while (i < finStretch && m_tout.m_cases[i].longueur != 0)
+                ++i;
+            if (i < finStretch)
+                m_tout.m_cases[i] = caseDe(e);
+            else
+                m_reportees[partie].push_back(e);
+        }
+        m_locales[partie] = Locale(0);
+    }
+
+    TableMots terminer()
+    {
+        const size_t masque = m_tout.m_cases.size() - 1;
+        for (const std::vector<Entree> &reportees : m_reportees) {
+            for (const Entree &e : reportees) {
+                size_t i = e.empreinte & masque;
+                while (m_tout.m_cases[i].longueur != 0)
+                    i = (i + 1) & masque;
+                m_tout.m_cases[i] = caseDe(e);
+            }
+        }
+        m_locales.clear();
+        m_numeros.clear();
+        m_tout.m_annulation = nullptr;
+        return std::move(m_tout);
+    }
+
+private:
+    static constexpr quint32 kAucun = std::numeric_limits<quint32>::max();
+
+    // A key of a part: its hash and prefix, its whole count so far, its length (capped as in
+    // a slot), and where it was first met. An empty entry has no length.
+    struct Entree {
+        quint64 empreinte;
+        Prefixe prefixe;
+        qint64 compte;
+        quint32 longueur;
+        quint32 table;
+        quint32 numero;
+    };
+
+    Case caseDe(const Entree &e) const
+    {
+        return Case{e.prefixe, e.longueur, m_numeros[e.table][e.numero], e.compte};
+    }
+
+    bool memeCle(const Entree &a, const Entree &b) const
+    {
+        if (a.empreinte != b.empreinte || a.longueur != b.longueur || !(a.prefixe == b.prefixe))
+            return false;
+        if (a.longueur <= kUnitesPrefixe)
+            return true;
+        const Cle &x = m_tables[a.table]->m_cles[a.numero];
+        const Cle &y = m_tables[b.table]->m_cles[b.numero];
+        return x.longueur == y.longueur && std::memcmp(m_tables[a.table]->m_texte.data() + x.debut,
+                                                       m_tables[b.table]->m_texte.data() + y.debut,
+                                                       size_t(x.longueur) * sizeof(Unite)) == 0;
+    }
+
+    // The keys of one part, in open addressing on a hash of their own.
+    class Locale
+    {
+    public:
+        explicit Locale(size_t entrees)
+            : m_entrees(entrees, Entree{}), m_decalage(entrees ? decalage(entrees) : 64)
+        {
+        }
+
+        void compterLot(const Entree *lot, size_t nombre, const Fusion &fusion)
+        {
+            for (size_t k = 0; k < nombre; ++k)
+                tablemots::lireEnAvance(&m_entrees[place(lot[k].empreinte, m_decalage)]);
+            for (size_t k = 0; k < nombre; ++k)
+                compter(lot[k], fusion);
+        }
+
+        void compter(const Entree &e, const Fusion &fusion)
+        {
+            const size_t masque = m_entrees.size() - 1;
+            for (size_t i = place(e.empreinte, m_decalage);; i = (i + 1) & masque) {
+                Entree &ici = m_entrees[i];
+                if (ici.longueur == 0) {
+                    ici = e;
+                    if (++m_nombre * 4 > m_entrees.size() * 3)
+                        agrandir();
+                    return;
+                }
+                if (fusion.memeCle(ici, e)) {
+                    ici.compte += e.compte;
+                    return;
+                }
+            }
+        }
+
+        template <typename F> void parcourir(F f) const
+        {
+            for (const Entree &e : m_entrees)
+                if (e.longueur != 0)
+                    f(e);
+        }
+        const std::vector<Entree> &entrees() const { return m_entrees; }
+
+    private:
+        // The part's hashes share their low bits, which are the slots' in the tables: the
+        // place is the high bits of a multiple of the whole hash.
+        static int decalage(size_t entrees)
+        {
+            return 64 - qCountTrailingZeroBits(quint64(entrees));
+        }
+        static size_t place(quint64 h, int decalage)
+        {
+            return size_t((h * 0x9E3779B97F4A7C15ULL) >> decalage);
+        }
+
+        void agrandir()
+        {
+            std::vector<Entree> entrees(m_entrees.size() * 2, Entree{});
+            const size_t masque = entrees.size() - 1;
+            const int d = decalage(entrees.size());
+            for (const Entree &e : m_entrees) {
+                if (e.longueur == 0)
+                    continue;
+                size_t i = place(e.empreinte, d);
+                while (entrees[i].longueur != 0)
+                    i = (i + 1) & masque;
+                entrees[i] = e;
+            }
+            m_entrees.swap(entrees);
+            m_decalage = d;
+        }
+
+        std::vector<Entree> m_entrees;
+        int m_decalage;
+        size_t m_nombre = 0;
+    };
+
+    std::vector<TableMots *> m_tables;
+    size_t m_plusPetite = 0; // slots of the smallest table
+    size_t m_parties = 1;
+    std::vector<Locale> m_locales;
+    // For each table and each of its keys, by place: the key's place in the merged table where
+    // its first occurrence is in that table, kAucun elsewhere.
+    std::vector<std::vector<quint32>> m_numeros;
+    std::vector<std::vector<Entree>> m_reportees;
+    TableMots m_tout;
 };
 
 #endif

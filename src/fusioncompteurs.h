@@ -1,0 +1,41 @@
+// SPDX-FileCopyrightText: 2026 The mots developers
+// SPDX-License-Identifier: MIT
+// Counters of texts that follow one another, merged at once on several threads: the counter
+// that fusionner() with each in turn would give, to the order of the last tie.
+#ifndef MOTS_FUSIONCOMPTEURS_H
+#define MOTS_FUSIONCOMPTEURS_H
+
+#include "comptage.h"
+
+#include <memory>
+#include <vector>
+
+class DrapeauAnnulation;
+
+class FusionCompteurs
+{
+public:
+    // The counters, in the order of their texts, each ended with terminer(); `parties` is how
+    // many parts the keys are shared out in (a few for each thread that gathers them).
+    FusionCompteurs(std::vector<CompteurFrequences> compteurs, int parties);
+    ~FusionCompteurs();
+
+    // The steps, in this order; those of a part run on any thread, each part once, and all
+    // the parts of a step end before the next step. A raised flag stops a step with
+    // Annulation.
+    int parties() const;
+    // Where each key of the part first occurs, and its whole count.
+    void rassembler(int partie, const DrapeauAnnulation *annulation);
+    // Once: the keys in their order of first occurrence in the whole text.
+    void ordonner(const DrapeauAnnulation *annulation);
+    // The part's keys enter the merged table.
+    void placer(int partie, const DrapeauAnnulation *annulation);
+    // Once: the merged counts.
+    CompteurFrequences terminer();
+
+private:
+    struct Donnees;
+    std::unique_ptr<Donnees> d;
+};
+
+#endif
