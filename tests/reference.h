@@ -35,8 +35,13 @@ inline QString decoderReference(const QByteArray &octets)
             char32_t u = 0;
             for (int j = 0; j < 4; ++j)
                 u |= char32_t(uchar(octets.at(i + j))) << (8 * (le ? j : 3 - j));
-            const bool valide = u <= 0x10FFFF && !(u >= 0xD800 && u <= 0xDFFF);
-            texte += valide ? QString::fromUcs4(&u, 1) : QString(QChar(0xFFFD));
+            // Unit by unit, not through a decoder, which would take each U+FEFF for a mark.
+            if (u > 0x10FFFF || (u >= 0xD800 && u <= 0xDFFF))
+                texte += QChar(0xFFFD);
+            else if (u >= 0x10000)
+                texte.append(QChar(QChar::highSurrogate(u))).append(QChar(QChar::lowSurrogate(u)));
+            else
+                texte += QChar(char16_t(u));
         }
         return texte;
     }
