@@ -515,7 +515,7 @@ public:
         size_t plusGrande = 0;
         for (const TableMots *t : m_tables)
             plusGrande = std::max(plusGrande, t->m_cles.size());
-        size_t entrees = 1024;
+        size_t entrees = 64;
         while (entrees * 3 < 4 * (plusGrande / m_parties + 1))
             entrees *= 2;
         m_locales.reserve(m_parties);
