@@ -321,7 +321,8 @@ void TstAnalyse::fichierTronqueEnCoursDeLecture()
 void TstAnalyse::fichierAgranditEnCoursDeLecture()
 {
     const QString chemin = m_dossier->filePath(QStringLiteral("grandit.txt"));
-    ecrireRepete(chemin, "un deux ", 16'000'000);
+    // Large enough that the load lasts past the first tick of its progress on any machine.
+    ecrireRepete(chemin, "un deux ", 64'000'000);
     mots w;
     w.setTailleBloc(1 << 12);
     w.setFils(1);
@@ -332,8 +333,8 @@ void TstAnalyse::fichierAgranditEnCoursDeLecture()
     });
     QVERIFY(w.chargerFichier(chemin));
     QVERIFY(*ajout);
-    QCOMPARE(QFileInfo(chemin).size(), 16'600'000);
-    QCOMPARE(w.m_sortieMots, QStringLiteral("Mots\tFrequence\r\nun\t2000000\r\ndeux\t2000000\r\n"));
+    QCOMPARE(QFileInfo(chemin).size(), 64'600'000);
+    QCOMPARE(w.m_sortieMots, QStringLiteral("Mots\tFrequence\r\nun\t8000000\r\ndeux\t8000000\r\n"));
 }
 
 void TstAnalyse::annulationRapide_data()
