@@ -4,10 +4,18 @@
 
 #include "annulation.h"
 
+#include <QScopeGuard>
+#include <QThread>
+
 #include <algorithm>
+#include <exception>
+#include <memory>
 
 namespace
 {
+
+// From this many keys on, sorting them on a thread of its own beside the writing pays.
+constexpr size_t kClesPourUnFil = 1 << 16;
 
 // Writes a count with leading zeros to at least four digits; returns the end of what it wrote.
 QChar *ecrireCompte(QChar *sortie, qint64 compte)
@@ -34,11 +42,10 @@ qsizetype longueurCompte(qint64 compte)
     return std::max<qsizetype>(n, 4);
 }
 
-// The places of the rows sorted by key. The keys are sorted four units at a time, as one
+// The place of each key among them all, sorted. The keys are sorted four units at a time, as one
 // number: all of them by their first four units, then each run of keys that share those by the
 // next four, and so on. Each key is read once a step, not once a comparison.
-std::vector<int> rangsParCle(const QChar *texte, const std::vector<qsizetype> &debuts,
-                             const std::vector<qsizetype> &longueurs,
+std::vector<int> rangsParCle(const std::vector<CleComptee> &cles,
                              const DrapeauAnnulation *annulation)
 {
     struct Entree {
@@ -47,14 +54,14 @@ std::vector<int> rangsParCle(const QChar *texte, const std::vector<qsizetype> &d
     };
     constexpr qsizetype kParPas = 4;
     const auto lireQuatre = [&](int ligne, qsizetype depuis) {
-        const QChar *const cle = texte + debuts[size_t(ligne)];
-        const qsizetype longueur = longueurs[size_t(ligne)];
+        const QChar *const cle = cles[size_t(ligne)].debut;
+        const qsizetype longueur = cles[size_t(ligne)].longueur;
         quint64 quatre = 0;
         for (qsizetype k = depuis; k < depuis + kParPas; ++k)
             quatre = (quatre << 16) | (k < longueur ? cle[k].unicode() : 0u);
         return quatre;
     };
-    const size_t n = debuts.size();
+    const size_t n = cles.size();
     std::vector<Entree> entrees(n);
     for (size_t ligne = 0; ligne < n; ++ligne)
         entrees[ligne] = Entree{lireQuatre(int(ligne), 0), int(ligne)};
@@ -151,13 +158,34 @@ TableFrequences composerTable(QLatin1StringView entete, const std::vector<CleCom
         return ordreParCompte(comptes.data(), qsizetype(comptes.size()), annulation);
     }();
 
+    // The keys are sorted on a thread of their own while the text is written; a small table
+    // is not worth a thread.
+    std::vector<int> rangs;
+    std::exception_ptr echecRangs;
+    std::unique_ptr<QThread> fil;
+    if (cles.size() >= kClesPourUnFil) {
+        fil.reset(QThread::create([&] {
+            try {
+                rangs = rangsParCle(cles, annulation);
+            } catch (...) {
+                echecRangs = std::current_exception();
+            }
+        }));
+        fil->start();
+        if (!fil->isRunning() && !fil->isFinished())
+            fil.reset(); // no thread to be had: the keys are sorted below
+    }
+    // However the text's writing ends, the sort has ended before what it writes goes.
+    const auto attendre = qScopeGuard([&fil] {
+        if (fil)
+            fil->wait();
+    });
+
     TableFrequences table;
     qsizetype taille = entete.size();
     for (const CleComptee &c : cles)
         taille += c.longueur + 1 + longueurCompte(c.compte) + 2;
     table.texte.resize(taille);
-    std::vector<qsizetype> debuts(cles.size());
-    std::vector<qsizetype> longueurs(cles.size());
     Guetteur guetter(annulation, 1 << 12);
     QChar *const base = table.texte.data();
     QChar *sortie = base;
@@ -166,14 +194,21 @@ TableFrequences composerTable(QLatin1StringView entete, const std::vector<CleCom
     for (size_t ligne = 0; ligne < ordre.size(); ++ligne) {
         guetter();
         const CleComptee &c = cles[size_t(ordre[ligne])];
-        debuts[ligne] = sortie - base;
-        longueurs[ligne] = c.longueur;
         sortie = std::copy_n(c.debut, c.longueur, sortie);
         *sortie++ = u'\t';
         sortie = ecrireCompte(sortie, c.compte);
         *sortie++ = u'\r';
         *sortie++ = u'\n';
     }
-    table.rangsCles = rangsParCle(base, debuts, longueurs, annulation);
+    if (fil) {
+        fil->wait();
+        if (echecRangs)
+            std::rethrow_exception(echecRangs);
+    } else {
+        rangs = rangsParCle(cles, annulation);
+    }
+    table.rangsCles.resize(ordre.size());
+    for (size_t ligne = 0; ligne < ordre.size(); ++ligne)
+        table.rangsCles[ligne] = rangs[size_t(ordre[ligne])];
     return table;
 }

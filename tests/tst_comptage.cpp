@@ -245,7 +245,23 @@ void TstComptage::compositionAnnulee()
     for (const QString &t : textes)
         cles.push_back({t.constData(), t.size(), 1});
     DrapeauAnnulation drapeau;
-    QCOMPARE(composerTable(QLatin1StringView("M\r\n"), cles, &drapeau).lignes(), 100000);
+    // So many keys are sorted beside the writing of the text: their ranks are the same.
+    for (size_t i = 0; i < cles.size(); ++i)
+        cles[i].compte = qint64(i % 7); // rows in another order than the keys
+    const TableFrequences table = composerTable(QLatin1StringView("M\r\n"), cles, &drapeau);
+    QCOMPARE(table.lignes(), 100000);
+    std::vector<QString> parRang(textes.size());
+    int ligne = 0;
+    table.parcourirLignes([&](const QChar *cle, const QChar *) {
+        const QChar *fin = cle;
+        while (*fin != u'\t')
+            ++fin;
+        parRang[size_t(table.rangsCles[size_t(ligne++)])] = QString(cle, fin - cle);
+    });
+    std::vector<QString> attendu = textes;
+    std::sort(attendu.begin(), attendu.end(),
+              [](const QString &a, const QString &b) { return a.compare(b) < 0; });
+    QVERIFY(parRang == attendu);
     drapeau.annuler();
     QVERIFY_THROWS_EXCEPTION(Annulation, composerTable(QLatin1StringView("M\r\n"), cles, &drapeau));
 }
