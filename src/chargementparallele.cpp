@@ -9,13 +9,12 @@
 // a range grows until one does.
 //
 // Worker threads take the ranges in order, each counting one range at a time with a counter of
-// its own. The counts are then added up two by two, as in a tournament: the counts of ranges 0
-// and 1 make a block, those of 2 and 3 another, then the two blocks one, and so on. Adding a
-// block to the one before it enters the keys new to it after its own, in their order, so that
+// its own. Once every range is counted, the counts are merged (FusionCompteurs) by parts of the
+// keys, shared out by their hash: every worker gathers parts, where each key first occurs and
+// its whole count; one copies the keys in the order of the text, each range's new keys after
+// the ones before; every worker enters its parts' keys in the merged table; one ends it. So
 // every key keeps its place of first occurrence in the whole text, and every tie in the count
-// order is what one counter reading the whole text gives. Whichever worker completes a pair adds
-// it up, so that the sums of distant ranges run side by side, and the last one ends on one
-// thread after a number of steps that grows as the logarithm of the number of ranges.
+// order is what one counter reading the whole text gives.
 #include "chargementparallele.h"
 
 #include "fusioncompteurs.h"

@@ -288,78 +288,14 @@ public:
             autre = TableMots();
             return;
         }
-        // First the other's slots one after the other: a key found here adds its count, a new
-        // one is noted at its place of first occurrence. Both tables hash alike, so this one's
-        // slots are met nearly in their order too; each is still read a few keys ahead.
-        struct Lue {
-            quint32 numeroCase;
-            quint64 empreinte;
-        };
-        constexpr quint32 kAucune = std::numeric_limits<quint32>::max();
-        std::vector<Lue> nouvelles(autre.m_cles.size(), Lue{kAucune, 0}); // by place
-        const auto texte = [&autre](const Case &c) {
-            return c.longueur > kUnitesPrefixe ? autre.m_texte.data() + autre.m_cles[c.numero].debut
-                                               : nullptr;
-        };
-        const auto longueurEntiere = [&autre](const Case &c) {
-            return c.longueur > kUnitesPrefixe ? autre.m_cles[c.numero].longueur
-                                               : qsizetype(c.longueur);
-        };
-        // Reading ahead goes in two steps for a long key: where its copy lies, then the copy.
-        constexpr size_t kLot = 1024;
-        constexpr size_t kAvance = 32;
-        std::array<Lue, kLot> lues;
-        const bool lireEnAvance = vautLectureEnAvance();
-        for (size_t debut = 0; debut < autre.m_cases.size(); debut += kLot) {
-            if (annulation)
-                annulation->verifier();
-            const size_t fin = std::min(autre.m_cases.size(), debut + kLot);
-            size_t nombre = 0;
-            for (size_t i = debut; i < fin; ++i) {
-                if (i + 2 * kAvance < fin &&
-                    autre.m_cases[i + 2 * kAvance].longueur > kUnitesPrefixe)
-                    tablemots::lireEnAvance(&autre.m_cles[autre.m_cases[i + 2 * kAvance].numero]);
-                if (i + kAvance < fin && autre.m_cases[i + kAvance].longueur > kUnitesPrefixe)
-                    tablemots::lireEnAvance(texte(autre.m_cases[i + kAvance]) + kUnitesPrefixe);
-                const Case &c = autre.m_cases[i];
-                if (c.longueur != 0)
-                    lues[nombre++] =
-                        Lue{quint32(i), empreinte(c.prefixe, texte(c), longueurEntiere(c))};
-            }
-            for (size_t k = 0; k < nombre; ++k) {
-                if (lireEnAvance) {
-                    if (k + 2 * kAvance < nombre) {
-                        this->lireEnAvance(lues[k + 2 * kAvance].empreinte);
-                        lireCleEnAvance(lues[k + 2 * kAvance].empreinte);
-                    }
-                    if (k + kAvance < nombre)
-                        lireTexteEnAvance(lues[k + kAvance].empreinte);
-                }
-                const Case &c = autre.m_cases[lues[k].numeroCase];
-                if (Case *ici = trouver(c.prefixe, lues[k].empreinte, texte(c), longueurEntiere(c)))
-                    ici->compte += c.compte;
-                else
-                    nouvelles[c.numero] = lues[k];
-            }
-        }
-        // Then the new keys, in their order, their slots read ahead.
-        nouvelles.erase(std::remove_if(nouvelles.begin(), nouvelles.end(),
-                                       [](const Lue &l) { return l.numeroCase == kAucune; }),
-                        nouvelles.end());
-        reserver(qsizetype(nouvelles.size()));
-        Guetteur guetter(annulation);
-        for (size_t j = 0; j < nouvelles.size(); ++j) {
-            guetter();
-            if (j + kAvance < nouvelles.size()) {
-                tablemots::lireEnAvance(&autre.m_cases[nouvelles[j + kAvance].numeroCase]);
-                this->lireEnAvance(nouvelles[j + kAvance].empreinte);
-            }
-            const Case &c = autre.m_cases[nouvelles[j].numeroCase];
-            const Cle &k = autre.m_cles[c.numero];
-            compter(c.prefixe, nouvelles[j].empreinte, autre.m_texte.data() + k.debut, k.longueur,
-                    c.compte);
-        }
-        autre = TableMots();
+        // The merge of many tables, on one thread: the keys new here come after this table's
+        // own, in their order of first occurrence in the other.
+        Fusion fusion({this, &autre}, 1);
+        fusion.rassembler(0, annulation);
+        fusion.ordonner(annulation);
+        fusion.placer(0, annulation);
+        *this = fusion.terminer();
+        m_annulation = annulation;
     }
 
     class Fusion;
@@ -384,21 +320,6 @@ private:
         qsizetype debut;
         qsizetype longueur;
     };
-
-    // The slot of a key, if it is there.
-    Case *trouver(const Prefixe &p, quint64 h, const Unite *cle, qsizetype longueur)
-    {
-        const quint32 courte = longueurCourte(longueur);
-        const size_t masque = m_cases.size() - 1;
-        for (size_t i = h & masque;; i = (i + 1) & masque) {
-            Case &c = m_cases[i];
-            if (c.prefixe == p && c.longueur == courte &&
-                (longueur <= kUnitesPrefixe || memeReste(c, cle, longueur)))
-                return &c;
-            if (c.longueur == 0)
-                return nullptr;
-        }
-    }
 
     static quint32 longueurCourte(qsizetype longueur)
     {
@@ -489,7 +410,8 @@ private:
 };
 
 // Tables of texts that follow one another, merged at once on several threads: the table that
-// fusionner() with each in turn would give, with the same keys in the same order.
+// one counter reading the texts one after the other would have made, with the same keys in the
+// same order.
 // 1. rassembler(): the keys are shared out in parts by their hash, and each part is gathered
 //    on its own, on any thread: where each of its keys first occurs, and its whole count. A
 //    part's keys lie in the same stretches of slots of every table, so that each part reads its
