@@ -137,7 +137,7 @@ Sauvegarde::Issue Sauvegarde::ecrire(const QString &cible, QByteArrayView octets
             return Issue::OuvertureImpossible;
     }
 
-    // In place: opened as it is, checked to be what was decided, only then emptied and written.
+    // In place: opened as it is, and checked to be what was decided before anything is written.
     const int fd =
         ::open(chemin.constData(),
                O_WRONLY | O_CREAT | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC, 0666);
