@@ -6,14 +6,57 @@
 #include "chargementparallele.h"
 #include "comptage.h"
 #include "echantillons.h"
+#include "parallele.h"
 
 #include <QBuffer>
+#include <QCoreApplication>
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
+#include <QFileInfo>
+#include <QProcess>
+#include <QTemporaryDir>
 #include <QTest>
+#include <QThread>
 
+#include <algorithm>
 #include <atomic>
+#include <cstdio>
+#include <cstdlib>
+#include <memory>
+#include <new>
+#include <numeric>
+#include <stdexcept>
+#include <thread>
+
+#include <sys/stat.h>
+#include <unistd.h>
+
+// Memory that runs out on demand: once armed on a thread, its n-th allocation there fails. Not
+// where AddressSanitizer keeps the allocator for itself.
+namespace
+{
+thread_local int t_allocationsAvantEchec = -1;
+} // namespace
+
+#if !defined(__SANITIZE_ADDRESS__)
+void *operator new(std::size_t taille)
+{
+    if (t_allocationsAvantEchec >= 0 && t_allocationsAvantEchec-- == 0)
+        throw std::bad_alloc();
+    if (void *p = std::malloc(taille ? taille : 1))
+        return p;
+    throw std::bad_alloc();
+}
+void operator delete(void *p) noexcept
+{
+    std::free(p);
+}
+void operator delete(void *p, std::size_t) noexcept
+{
+    std::free(p);
+}
+#endif
 
 namespace
 {
@@ -81,6 +124,9 @@ private slots:
     void grandTexte();
     void erreurs();
     void arretDeTousLesFils();
+    void tranchesEnOrdre();
+    void memoireEpuiseeAuDepartDesAides();
+    void sansAucunFil();
 };
 
 void TstParallele::commeUnSeulFil_data()
@@ -229,5 +275,185 @@ void TstParallele::arretDeTousLesFils()
     QVERIFY2(duree < 100 * kLenteur, qPrintable(QStringLiteral("%1 ms").arg(duree)));
 }
 
-QTEST_APPLESS_MAIN(TstParallele)
+// The slices shared between threads are each done once; in order, each is used only once it is
+// whole. A slice that throws stops the rest: no new slice starts, and the exception comes out
+// once every slice that started has ended.
+void TstParallele::tranchesEnOrdre()
+{
+    for (const int fils : {1, 2, 7, 16}) {
+        std::vector<int> faites(300, 0);
+        std::vector<int> vues;
+        bool entieres = true;
+        enParalleleEnOrdre(
+            300, fils,
+            [&](int i) {
+                // One of the last slices takes long: the others are all taken meanwhile.
+                std::this_thread::sleep_for(std::chrono::microseconds(i == 296 ? 5000 : i % 200));
+                faites[size_t(i)] += i + 1;
+            },
+            [&](int i) {
+                entieres = entieres && faites[size_t(i)] == i + 1;
+                vues.push_back(i);
+            });
+        std::vector<int> attendues(300);
+        std::iota(attendues.begin(), attendues.end(), 0);
+        QVERIFY(entieres);
+        QVERIFY(vues == attendues);
+
+        for (const bool enOrdre : {false, true}) {
+            std::atomic<int> enCours{0};
+            std::atomic<int> commencees{0};
+            vues.clear();
+            const auto tache = [&](int i) {
+                ++enCours;
+                ++commencees;
+                if (i == 40)
+                    throw std::runtime_error("tranche 40");
+                std::this_thread::sleep_for(std::chrono::microseconds(300));
+                --enCours;
+            };
+            try {
+                if (enOrdre)
+                    enParalleleEnOrdre(300, fils, tache, [&](int i) { vues.push_back(i); });
+                else
+                    enParallele(300, fils, tache);
+                QFAIL("the exception did not come out");
+            } catch (const std::runtime_error &e) {
+                QCOMPARE(QByteArray(e.what()), QByteArray("tranche 40"));
+            }
+            QCOMPARE(enCours.load(), 1); // the one that threw; every other one has ended
+            QVERIFY2(commencees.load() < 300, qPrintable(QString::number(commencees.load())));
+            for (size_t k = 0; k < vues.size(); ++k)
+                QCOMPARE(vues[k], int(k));
+            QVERIFY(vues.size() <= 40);
+        }
+    }
+}
+
+// Memory that runs out on the calling thread while the helpers are being handed the work: the
+// failure comes out only once every slice that started has ended, and no slice runs after.
+void TstParallele::memoireEpuiseeAuDepartDesAides()
+{
+#if defined(__SANITIZE_ADDRESS__)
+    QSKIP("AddressSanitizer keeps the allocator for itself");
+#endif
+    enParallele(16, 8, [](int) {}); // the helpers' threads are there already
+    for (const bool enOrdre : {false, true}) {
+        for (int n = 0; n < 24; ++n) {
+            std::atomic<bool> sorti{false};
+            std::atomic<int> apres{0};
+            const auto tache = [&](int) {
+                std::this_thread::sleep_for(std::chrono::milliseconds(1));
+                if (sorti)
+                    ++apres;
+            };
+            bool epuisee = false;
+            t_allocationsAvantEchec = n;
+            try {
+                if (enOrdre)
+                    enParalleleEnOrdre(64, 8, tache, [](int) {});
+                else
+                    enParallele(64, 8, tache);
+            } catch (const std::bad_alloc &) {
+                epuisee = true;
+            }
+            t_allocationsAvantEchec = -1;
+            sorti = true;
+            QThread::msleep(20);
+            QVERIFY2(apres == 0, qPrintable(QStringLiteral("allocation %1, %2: %3 slices after")
+                                                .arg(n)
+                                                .arg(enOrdre)
+                                                .arg(apres.load())));
+            if (!epuisee)
+                break; // past the allocations of the start
+        }
+    }
+}
+
+// Where the system gives no thread at all, every step still gives what one thread gives, done
+// on the calling thread, and nothing waits for threads that never started: the program ends.
+void TstParallele::sansAucunFil()
+{
+#if defined(__SANITIZE_THREAD__) || defined(__SANITIZE_ADDRESS__)
+    QSKIP("the sanitizers' own threads cannot start either");
+#endif
+    {
+        // The checks run in a process whose user may run no more processes or threads than it
+        // has (as an ordinary user: the limit does not hold for root), out of the test
+        // framework, which needs a thread of its own.
+        QTemporaryDir copie;
+        QVERIFY(copie.isValid());
+        const QString programme = copie.filePath(QStringLiteral("tst_parallele"));
+        QVERIFY(QFile::copy(QFileInfo(QStringLiteral("/proc/self/exe")).canonicalFilePath(),
+                            programme));
+        QVERIFY(::chmod(QFile::encodeName(copie.path()).constData(), 0755) == 0);
+        QStringList arguments{QStringLiteral("--nproc=1:1")};
+        if (::geteuid() == 0)
+            arguments << QStringLiteral("setpriv") << QStringLiteral("--reuid=65534")
+                      << QStringLiteral("--regid=65534") << QStringLiteral("--clear-groups")
+                      << QStringLiteral("--");
+        arguments << programme;
+        QProcess p;
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        env.insert(QStringLiteral("MOTS_SANS_FIL"), QStringLiteral("1"));
+        p.setProcessEnvironment(env);
+        p.setProcessChannelMode(QProcess::MergedChannels);
+        p.start(QStringLiteral("prlimit"), arguments);
+        if (!p.waitForStarted())
+            QSKIP("prlimit is missing: cannot limit the threads");
+        QVERIFY2(p.waitForFinished(60000), "the program did not end");
+        const QByteArray sortie = p.readAll();
+        QVERIFY2(p.exitStatus() == QProcess::NormalExit && p.exitCode() == 0, sortie.constData());
+        QVERIFY2(sortie.endsWith("sans aucun fil : tout est juste\n"), sortie.constData());
+    }
+}
+
+// The checks of sansAucunFil(), in a process that can start no thread.
+int sansAucunFil()
+{
+    const auto exiger = [](bool vrai, const char *quoi) {
+        if (!vrai)
+            std::fprintf(stderr, "sans aucun fil : %s\n", quoi);
+        return vrai;
+    };
+    QByteArray texte;
+    for (qint64 i = 0; texte.size() < 3 * ChargeurParallele::kTailleMinRange; ++i)
+        texte += QStringLiteral("Mot%1 été%2 ").arg(i % 40009).arg(i % 7).toUtf8();
+    const Sorties attendu = seul(texte);
+    int argc = 1;
+    char nom[] = "tst_parallele";
+    char *argv[] = {nom, nullptr};
+    {
+        const QCoreApplication application(argc, argv);
+        std::unique_ptr<QThread> essai(QThread::create([] {}));
+        essai->start();
+        if (!exiger(!essai->isRunning() && !essai->isFinished(), "a thread could start"))
+            return 1;
+        std::vector<int> faites(64, 0);
+        enParallele(64, 8, [&](int i) { ++faites[size_t(i)]; });
+        enParalleleEnOrdre(
+            64, 8, [&](int i) { ++faites[size_t(i)]; }, [](int) {});
+        if (!exiger(std::all_of(faites.begin(), faites.end(), [](int n) { return n == 2; }),
+                    "slices not done once each"))
+            return 1;
+        CompteurFrequences compteur;
+        if (!exiger(ChargeurParallele(4).charger(ChargeurParallele::lectureMemoire(texte),
+                                                 texte.size(),
+                                                 compteur) == ChargeurTexte::Issue::Lu,
+                    "the text was not read") ||
+            !exiger(sorties(compteur) == attendu, "the tables differ from one thread's"))
+            return 1;
+    } // the application ends here: nothing may wait for threads that never started
+    std::fprintf(stderr, "sans aucun fil : tout est juste\n");
+    return 0;
+}
+
+int main(int argc, char *argv[])
+{
+    if (!qEnvironmentVariableIsEmpty("MOTS_SANS_FIL"))
+        return sansAucunFil();
+    TstParallele essais;
+    QTEST_SET_MAIN_SOURCE_PATH
+    return QTest::qExec(&essais, argc, argv);
+}
 #include "tst_parallele.moc"
