@@ -128,6 +128,7 @@ struct Travail {
     const ChargeurParallele::Lecture &lire;
     Forme forme;
     qint64 tailleBloc;
+    int fils = 1; // the threads that count; the copy of the keys between the merge's steps too
     std::vector<Range> ranges;
     DrapeauAnnulation arret;
     std::atomic<qint64> octetsLus{0};
@@ -201,7 +202,7 @@ struct Travail {
             tous.push_back(std::move(*c));
             c.reset();
         }
-        auto f = std::make_unique<FusionCompteurs>(std::move(tous), partiesFusion);
+        auto f = std::make_unique<FusionCompteurs>(std::move(tous), partiesFusion, fils);
         const std::lock_guard garde(verrou);
         fusion = std::move(f);
         changement.notify_all();
@@ -215,8 +216,10 @@ struct Travail {
         for (int etapeVue = 0; etapeVue < 2; ++etapeVue) {
             changement.wait(
                 garde, [&] { return (fusion && etapeFusion >= etapeVue) || arret.estAnnule(); });
-            while (!arret.estAnnule() && etapeFusion == etapeVue &&
-                   prochainePartie < fusion->parties()) {
+            if (arret.estAnnule())
+                return;
+            const int taches = etapeVue == 0 ? fusion->parties() : fusion->tachesPlacement();
+            while (!arret.estAnnule() && etapeFusion == etapeVue && prochainePartie < taches) {
                 const int partie = prochainePartie++;
                 garde.unlock();
                 if (etapeVue == 0)
@@ -224,11 +227,11 @@ struct Travail {
                 else
                     fusion->placer(partie, &arret);
                 garde.lock();
-                if (++partiesFinies < fusion->parties())
+                if (++partiesFinies < taches)
                     continue;
                 garde.unlock();
                 if (etapeVue == 0) {
-                    fusion->ordonner(&arret);
+                    fusion->ordonner(&arret, fils);
                     garde.lock();
                     etapeFusion = 1;
                     prochainePartie = 0;
@@ -409,6 +412,7 @@ ChargeurTexte::Issue ChargeurParallele::charger(const Lecture &lire, qint64 tail
     travail.comptes.resize(travail.ranges.size());
     // A few parts a thread, so that one slower part keeps the others waiting less.
     travail.partiesFusion = 4 * fils;
+    travail.fils = fils;
     Ouvriers ouvriers(travail, fils);
     if (ouvriers.demarres() == 0)
         travail.travailler(); // no thread at all: the work is done here

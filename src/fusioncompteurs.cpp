@@ -9,16 +9,19 @@
 struct FusionCompteurs::Donnees {
     std::vector<CompteurFrequences> compteurs;
     std::optional<TableMots<char16_t>::Fusion> fusion;
+    qint64 caracteresMots = 0;
 };
 
-FusionCompteurs::FusionCompteurs(std::vector<CompteurFrequences> compteurs, int parties)
+FusionCompteurs::FusionCompteurs(std::vector<CompteurFrequences> compteurs, int parties, int fils)
     : d(std::make_unique<Donnees>())
 {
     d->compteurs = std::move(compteurs);
     std::vector<TableMots<char16_t> *> tables;
-    for (CompteurFrequences &c : d->compteurs)
+    for (CompteurFrequences &c : d->compteurs) {
         tables.push_back(&c.d->m_mots);
-    d->fusion.emplace(std::move(tables), size_t(std::max(1, parties)));
+        d->caracteresMots += c.d->m_caracteresMots;
+    }
+    d->fusion.emplace(std::move(tables), size_t(std::max(1, parties)), fils);
 }
 
 FusionCompteurs::~FusionCompteurs() = default;
@@ -33,23 +36,28 @@ void FusionCompteurs::rassembler(int partie, const DrapeauAnnulation *annulation
     d->fusion->rassembler(size_t(partie), annulation);
 }
 
-void FusionCompteurs::ordonner(const DrapeauAnnulation *annulation)
+void FusionCompteurs::ordonner(const DrapeauAnnulation *annulation, int fils)
 {
-    d->fusion->ordonner(annulation);
+    d->fusion->ordonner(annulation, fils);
 }
 
-void FusionCompteurs::placer(int partie, const DrapeauAnnulation *annulation)
+int FusionCompteurs::tachesPlacement() const
 {
-    d->fusion->placer(size_t(partie), annulation);
+    return parties() + int(d->compteurs.size());
+}
+
+void FusionCompteurs::placer(int tache, const DrapeauAnnulation *annulation)
+{
+    if (tache < parties())
+        d->fusion->placer(size_t(tache), annulation);
+    else
+        d->compteurs[size_t(tache - parties())] = CompteurFrequences();
 }
 
 CompteurFrequences FusionCompteurs::terminer()
 {
     CompteurFrequences tout;
     tout.d->m_mots = d->fusion->terminer();
-    for (CompteurFrequences &c : d->compteurs) {
-        tout.d->m_caracteresMots += c.d->m_caracteresMots;
-        c = CompteurFrequences();
-    }
+    tout.d->m_caracteresMots = d->caracteresMots;
     return tout;
 }

@@ -16,8 +16,9 @@ class FusionCompteurs
 {
 public:
     // The counters, in the order of their texts, each ended with terminer(); `parties` is how
-    // many parts the keys are shared out in (a few for each thread that gathers them).
-    FusionCompteurs(std::vector<CompteurFrequences> compteurs, int parties);
+    // many parts the keys are shared out in (a few for each thread that gathers them), and the
+    // merge's own bookkeeping is made on up to `fils` threads.
+    FusionCompteurs(std::vector<CompteurFrequences> compteurs, int parties, int fils);
     ~FusionCompteurs();
 
     // The steps, in this order; those of a part run on any thread, each part once, and all
@@ -26,10 +27,13 @@ public:
     int parties() const;
     // Where each key of the part first occurs, and its whole count.
     void rassembler(int partie, const DrapeauAnnulation *annulation);
-    // Once: the keys in their order of first occurrence in the whole text.
-    void ordonner(const DrapeauAnnulation *annulation);
-    // The part's keys enter the merged table.
-    void placer(int partie, const DrapeauAnnulation *annulation);
+    // Once, on up to `fils` threads: the keys in their order of first occurrence in the whole
+    // text.
+    void ordonner(const DrapeauAnnulation *annulation, int fils);
+    // The tasks of the third step: each part's keys enter the merged table; then each counter
+    // that was merged is freed, beside the parts still being placed.
+    int tachesPlacement() const;
+    void placer(int tache, const DrapeauAnnulation *annulation);
     // Once: the merged counts.
     CompteurFrequences terminer();
 

@@ -11,6 +11,7 @@
 #define MOTS_TABLEMOTS_H
 
 #include "annulation.h"
+#include "parallele.h"
 
 #include <QtEndian>
 #include <QtGlobal>
@@ -20,6 +21,7 @@
 #include <cstring>
 #include <limits>
 #include <new>
+#include <utility>
 #include <vector>
 
 #ifdef __linux__
@@ -143,6 +145,21 @@ template <typename T> struct AllocateurGrandesPages {
     }
 };
 
+// Leaves the elements that resize() adds uninitialised: for arrays whose new elements are all
+// written next, on several threads, so that each thread first touches its own share.
+template <typename T> struct AllocateurSansZero : std::allocator<T> {
+    AllocateurSansZero() = default;
+    template <typename U> AllocateurSansZero(const AllocateurSansZero<U> &) {}
+    template <typename U> struct rebind {
+        using other = AllocateurSansZero<U>;
+    };
+    template <typename U> void construct(U *p) { ::new (static_cast<void *>(p)) U; }
+    template <typename U, typename... A> void construct(U *p, A &&...a)
+    {
+        ::new (static_cast<void *>(p)) U(std::forward<A>(a)...);
+    }
+};
+
 } // namespace tablemots
 
 template <typename Unite> class TableMots
@@ -262,16 +279,32 @@ public:
         m_cles.reserve(m_cles.size() + size_t(n));
     }
 
+    // Each key's count, in the order of first occurrence: the slots are read in slices on up to
+    // `fils` threads (0: as many as the machine runs at once).
+    std::vector<qint64> comptes(int fils = 1) const
+    {
+        std::vector<qint64> comptes(m_cles.size());
+        const int tranches = tranchesPour(qint64(m_cases.size()), qint64(1) << 16, fils);
+        enParallele(tranches, fils, [&](int t) {
+            Guetteur guetter(m_annulation, 1 << 16);
+            const auto [debut, fin] = bornesTranche(m_cases.size(), t, tranches);
+            for (size_t i = debut; i < fin; ++i) {
+                guetter();
+                const Case &c = m_cases[i];
+                if (c.longueur != 0)
+                    comptes[c.numero] = c.compte;
+            }
+        });
+        return comptes;
+    }
+    // The units of the key that came n-th in the text, and their number.
+    const Unite *cle(qsizetype n) const { return m_texte.data() + m_cles[size_t(n)].debut; }
+    qsizetype longueur(qsizetype n) const { return m_cles[size_t(n)].longueur; }
+
     // Calls f(key, length, count) for each key, in the order of first occurrence.
     template <typename F> void parcourir(F f) const
     {
-        std::vector<qint64> comptes(m_cles.size());
-        Guetteur guetter(m_annulation, 1 << 16);
-        for (const Case &c : m_cases) {
-            guetter();
-            if (c.longueur != 0)
-                comptes[c.numero] = c.compte;
-        }
+        const std::vector<qint64> comptes = this->comptes();
         for (size_t n = 0; n < m_cles.size(); ++n)
             f(m_texte.data() + m_cles[n].debut, m_cles[n].longueur, comptes[n]);
     }
@@ -293,6 +326,7 @@ public:
         Fusion fusion({this, &autre}, 1);
         fusion.rassembler(0, annulation);
         fusion.ordonner(annulation);
+        autre = TableMots();
         fusion.placer(0, annulation);
         *this = fusion.terminer();
         m_annulation = annulation;
@@ -403,9 +437,9 @@ private:
         m_cases.swap(cases);
     }
 
-    Cases m_cases;              // open addressing, a power of two in size
-    std::vector<Cle> m_cles;    // in the order of first occurrence
-    std::vector<Unite> m_texte; // the keys, one after the other
+    Cases m_cases; // open addressing, a power of two in size
+    std::vector<Cle, tablemots::AllocateurSansZero<Cle>> m_cles; // in the order of first occurrence
+    std::vector<Unite, tablemots::AllocateurSansZero<Unite>> m_texte; // the keys, one after another
     const DrapeauAnnulation *m_annulation = nullptr;
 };
 
@@ -417,7 +451,7 @@ private:
 //    part's keys lie in the same stretches of slots of every table, so that each part reads its
 //    own slots only.
 // 2. ordonner(), once: the keys are copied in their order of first occurrence, each range's
-//    after the one before.
+//    after the one before. The tables are not read after it.
 // 3. placer(), on any thread: each part enters its keys in the merged table's slots, in the
 //    stretches that are its own; a key whose run of slots would leave them waits.
 // 4. terminer(), once: the keys that waited go in, and the merged table is given.
@@ -426,7 +460,8 @@ template <typename Unite> class TableMots<Unite>::Fusion
 public:
     // The tables, in the order of their texts, all counted to their end; they are emptied as
     // the merge goes.
-    Fusion(std::vector<TableMots *> tables, size_t parties) : m_tables(std::move(tables))
+    Fusion(std::vector<TableMots *> tables, size_t parties, int fils = 1)
+        : m_tables(std::move(tables))
     {
         m_plusPetite = m_tables.front()->m_cases.size();
         for (const TableMots *t : m_tables)
@@ -437,16 +472,16 @@ public:
         size_t plusGrande = 0;
         for (const TableMots *t : m_tables)
             plusGrande = std::max(plusGrande, t->m_cles.size());
-        size_t entrees = 64;
-        while (entrees * 3 < 4 * (plusGrande / m_parties + 1))
-            entrees *= 2;
-        m_locales.reserve(m_parties);
-        for (size_t p = 0; p < m_parties; ++p)
-            m_locales.emplace_back(entrees);
+        m_entreesLocales = 64;
+        while (m_entreesLocales * 3 < 4 * (plusGrande / m_parties + 1))
+            m_entreesLocales *= 2;
+        // Each part makes its table as it starts, on its own thread.
+        m_locales.assign(m_parties, Locale(0));
         m_reportees.resize(m_parties);
         m_numeros.resize(m_tables.size());
-        for (size_t r = 0; r < m_tables.size(); ++r)
-            m_numeros[r].assign(m_tables[r]->m_cles.size(), kAucun);
+        enParallele(int(m_tables.size()), fils, [this](int r) {
+            m_numeros[size_t(r)].assign(m_tables[size_t(r)]->m_cles.size(), kAucun);
+        });
     }
 
     size_t parties() const { return m_parties; }
@@ -459,6 +494,7 @@ public:
         const size_t debut = m_plusPetite * partie / m_parties;
         const size_t fin = m_plusPetite * (partie + 1) / m_parties;
         Locale &locale = m_locales[partie];
+        locale = Locale(m_entreesLocales);
         // The keys go to the part's table a batch at a time, their places read ahead.
         std::array<Entree, 32> lot;
         size_t nombre = 0;
@@ -513,41 +549,67 @@ public:
         locale.parcourir([this](const Entree &e) { m_numeros[e.table][e.numero] = 0; });
     }
 
-    void ordonner(const DrapeauAnnulation *annulation)
+    // On up to `fils` threads: the keys are copied in slices, each slice's after those of the
+    // slices before.
+    void ordonner(const DrapeauAnnulation *annulation, int fils = 1)
     {
-        size_t nombre = 0;
-        size_t unites = 0;
-        for (size_t r = 0; r < m_tables.size(); ++r) {
-            m_tables[r]->m_cases = Cases(); // each part holds what it needs of the slots
-            for (size_t n = 0; n < m_numeros[r].size(); ++n) {
-                if (m_numeros[r][n] != kAucun) {
-                    ++nombre;
-                    unites += size_t(m_tables[r]->m_cles[n].longueur);
+        constexpr size_t kParTranche = size_t(1) << 14;
+        struct Tranche {
+            size_t table, debut, fin;
+            size_t cles = 0, unites = 0; // those kept; then where the first of them goes
+        };
+        std::vector<Tranche> tranches;
+        for (size_t r = 0; r < m_tables.size(); ++r)
+            for (size_t n = 0; n < m_numeros[r].size(); n += kParTranche)
+                tranches.push_back({r, n, std::min(n + kParTranche, m_numeros[r].size())});
+        const int nombreTables = int(m_tables.size());
+        const int nombreTranches = int(tranches.size());
+        // Each part holds what it needs of the slots.
+        enParallele(nombreTables, fils, [&](int r) { m_tables[size_t(r)]->m_cases = Cases(); });
+        enParallele(nombreTranches, fils, [&](int i) {
+            Tranche &t = tranches[size_t(i)];
+            const std::vector<quint32> &numeros = m_numeros[t.table];
+            const auto &cles = m_tables[t.table]->m_cles;
+            for (size_t n = t.debut; n < t.fin; ++n) {
+                if (numeros[n] != kAucun) {
+                    ++t.cles;
+                    t.unites += size_t(cles[n].longueur);
                 }
             }
+        });
+        size_t nombre = 0;
+        size_t unites = 0;
+        for (Tranche &t : tranches) {
+            nombre += std::exchange(t.cles, nombre);
+            unites += std::exchange(t.unites, unites);
         }
         size_t taille = m_plusPetite;
         while (nombre * 4 > taille * 3)
             taille *= 2;
         m_tout.m_annulation = annulation;
         m_tout.m_cases = Cases(taille, Case{});
-        m_tout.m_cles.reserve(nombre);
-        m_tout.m_texte.reserve(unites);
-        Guetteur guetter(annulation);
-        for (size_t r = 0; r < m_tables.size(); ++r) {
-            const TableMots &t = *m_tables[r];
-            for (size_t n = 0; n < m_numeros[r].size(); ++n) {
-                if (m_numeros[r][n] == kAucun)
+        m_tout.m_cles.resize(nombre);
+        m_tout.m_texte.resize(unites);
+        enParallele(nombreTranches, fils, [&](int i) {
+            const Tranche &t = tranches[size_t(i)];
+            std::vector<quint32> &numeros = m_numeros[t.table];
+            const TableMots &table = *m_tables[t.table];
+            size_t numero = t.cles;
+            size_t unite = t.unites;
+            Guetteur guetter(annulation);
+            for (size_t n = t.debut; n < t.fin; ++n) {
+                if (numeros[n] == kAucun)
                     continue;
                 guetter();
-                const Cle &k = t.m_cles[n];
-                m_numeros[r][n] = quint32(m_tout.m_cles.size());
-                m_tout.m_cles.push_back(Cle{qsizetype(m_tout.m_texte.size()), k.longueur});
-                m_tout.m_texte.insert(m_tout.m_texte.end(), t.m_texte.data() + k.debut,
-                                      t.m_texte.data() + k.debut + k.longueur);
+                const Cle &k = table.m_cles[n];
+                numeros[n] = quint32(numero);
+                m_tout.m_cles[numero++] = Cle{qsizetype(unite), k.longueur};
+                std::copy_n(table.m_texte.data() + k.debut, k.longueur,
+                            m_tout.m_texte.data() + unite);
+                unite += size_t(k.longueur);
             }
-            *m_tables[r] = TableMots(); // its keys are all copied
-        }
+        });
+        // The tables are not read again: their owners may free them while the parts are placed.
     }
 
     void placer(size_t partie, const DrapeauAnnulation *annulation)
@@ -711,6 +773,7 @@ private:
     size_t m_plusPetite = 0; // slots of the smallest table
     size_t m_parties = 1;
     std::vector<Locale> m_locales;
+    size_t m_entreesLocales = 64; // the size of each part's table as it starts
     // For each table and each of its keys, by place: the key's place in the merged table where
     // its first occurrence is in that table, kAucun elsewhere.
     std::vector<std::vector<quint32>> m_numeros;
