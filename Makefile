@@ -52,9 +52,9 @@ asan:
 tsan:
 	cmake -S . -B $(TSAN_BUILD) -DCMAKE_BUILD_TYPE=RelWithDebInfo -DMOTS_TSAN=ON -DMOTS_BENCH=OFF \
 		$(WERROR)
-	cmake --build $(TSAN_BUILD) -j $(JOBS) --target tst_analyse tst_parallele
+	cmake --build $(TSAN_BUILD) -j $(JOBS) --target tst_analyse tst_parallele tst_comptage
 	cd $(TSAN_BUILD) && TSAN_OPTIONS=halt_on_error=1:suppressions=$(CURDIR)/tests/tsan.supp \
-		ctest --output-on-failure -j $(JOBS) -R 'tst_analyse|tst_parallele'
+		ctest --output-on-failure -j $(JOBS) -R 'tst_analyse|tst_parallele|tst_comptage'
 
 $(FUZZ_BUILD)/tests/fuzz/fuzz_comptage: FORCE
 	cmake -S . -B $(FUZZ_BUILD) -DCMAKE_BUILD_TYPE=RelWithDebInfo -DMOTS_FUZZ=ON \

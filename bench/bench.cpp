@@ -242,8 +242,9 @@ int mesurer(const QString &chemin, int fils)
             qFatal("cannot read %s", qPrintable(chemin));
         secondesComptage = std::min(secondesComptage, double(t.nsecsElapsed()) / 1e9);
         t.restart();
-        TableFrequences mots = compteur.tableMots();
-        TableFrequences lettres = compteur.tableLettres();
+        TablesFrequences tables = compteur.tables(fils);
+        TableFrequences &mots = tables.mots;
+        TableFrequences &lettres = tables.lettres;
         secondesComposition = std::min(secondesComposition, double(t.nsecsElapsed()) / 1e9);
         compteur = CompteurFrequences();
         lettres.parcourirLignes([&](const QChar *, const QChar *compte) {

@@ -179,8 +179,9 @@ AnalyseFichier::Issue AnalyseFichier::compter(QFile &fic)
         return Issue::LectureImpossible;
 
     // The counter's tables are freed before the window fills its own.
-    m_lettres = compteur.tableLettres();
-    m_mots = compteur.tableMots();
+    TablesFrequences tables = compteur.tables(m_fils);
+    m_mots = std::move(tables.mots);
+    m_lettres = std::move(tables.lettres);
     compteur = CompteurFrequences();
     rendreMemoireLibre();
     m_annulation.verifier();

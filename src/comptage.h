@@ -68,9 +68,12 @@ public:
     // The counts, once terminer() has been called.
     PaireComptage mots() const;
     PaireComptage lettres() const;
-    // Both tables as the window shows them and the saved files hold them.
-    TableFrequences tableMots() const;
-    TableFrequences tableLettres() const;
+    // Both tables as the window shows them and the saved files hold them, composed on up to
+    // `fils` threads (0: as many as the machine runs at once).
+    TableFrequences tableMots(int fils = 0) const;
+    TableFrequences tableLettres(int fils = 0) const;
+    // Both at once, reading the counts once.
+    TablesFrequences tables(int fils = 0) const;
 
     // Distinct keys held so far (words, and raw pieces not yet cut into words), and the bytes
     // that the counter's tables take.

@@ -3,19 +3,16 @@
 #include "frequences.h"
 
 #include "annulation.h"
-
-#include <QScopeGuard>
-#include <QThread>
+#include "parallele.h"
 
 #include <algorithm>
-#include <exception>
-#include <memory>
+#include <utility>
 
 namespace
 {
 
-// From this many keys on, sorting them on a thread of its own beside the writing pays.
-constexpr size_t kClesPourUnFil = 1 << 16;
+// Rows, or keys, worth a thread of their own.
+constexpr qint64 kParTranche = 1 << 13;
 
 // Writes a count with leading zeros to at least four digits; returns the end of what it wrote.
 QChar *ecrireCompte(QChar *sortie, qint64 compte)
@@ -42,10 +39,14 @@ qsizetype longueurCompte(qint64 compte)
     return std::max<qsizetype>(n, 4);
 }
 
-// The place of each key among them all, sorted. The keys are sorted four units at a time, as one
-// number: all of them by their first four units, then each run of keys that share those by the
-// next four, and so on. Each key is read once a step, not once a comparison.
-std::vector<int> rangsParCle(const std::vector<CleComptee> &cles,
+// The place of each key among them all, sorted.
+//
+// The keys are sorted four units at a time, as one number: all of them by their first four
+// units, then each run of keys that share those by the next four, and so on. Each key is read
+// once a step, not once a comparison. On several threads, the keys are first shared out into
+// buckets by their first four units, between bounds taken from a sample, so that every run of
+// keys that share them falls in one bucket; each bucket is then sorted on its own.
+std::vector<int> rangsParCle(const std::vector<CleComptee> &cles, int fils,
                              const DrapeauAnnulation *annulation)
 {
     struct Entree {
@@ -61,44 +62,104 @@ std::vector<int> rangsParCle(const std::vector<CleComptee> &cles,
             quatre = (quatre << 16) | (k < longueur ? cle[k].unicode() : 0u);
         return quatre;
     };
-    const size_t n = cles.size();
-    std::vector<Entree> entrees(n);
-    for (size_t ligne = 0; ligne < n; ++ligne)
-        entrees[ligne] = Entree{lireQuatre(int(ligne), 0), int(ligne)};
-
-    struct Tranche {
-        size_t debut, fin;
-        qsizetype depuis;
+    // Sorts entrees[debut, fin), whose keys share their units before `depuis`.
+    const auto trier = [&](std::vector<Entree> &entrees, size_t debutTout, size_t finTout) {
+        struct Tranche {
+            size_t debut, fin;
+            qsizetype depuis;
+        };
+        std::vector<Tranche> aTrier{{debutTout, finTout, 0}};
+        Guetteur guetter(annulation);
+        while (!aTrier.empty()) {
+            const Tranche t = aTrier.back();
+            aTrier.pop_back();
+            const auto debut = entrees.begin() + qsizetype(t.debut);
+            const auto fin = entrees.begin() + qsizetype(t.fin);
+            if (t.depuis > 0)
+                for (auto it = debut; it != fin; ++it)
+                    it->quatre = lireQuatre(it->ligne, t.depuis);
+            std::sort(debut, fin, [&guetter](const Entree &a, const Entree &b) {
+                guetter();
+                return a.quatre < b.quatre;
+            });
+            // Keys that share these units and go on past them (no unit word is 0) are told
+            // apart by the next ones; keys that ended in them would be equal, and keys are
+            // distinct.
+            for (auto i = debut; i != fin;) {
+                auto j = i + 1;
+                while (j != fin && j->quatre == i->quatre)
+                    ++j;
+                if (j - i > 1 && (i->quatre & 0xFFFF) != 0)
+                    aTrier.push_back({size_t(i - entrees.begin()), size_t(j - entrees.begin()),
+                                      t.depuis + kParPas});
+                i = j;
+            }
+        }
     };
-    std::vector<Tranche> aTrier{{0, n, 0}};
-    Guetteur guetter(annulation);
-    while (!aTrier.empty()) {
-        const Tranche t = aTrier.back();
-        aTrier.pop_back();
-        const auto debut = entrees.begin() + qsizetype(t.debut);
-        const auto fin = entrees.begin() + qsizetype(t.fin);
-        if (t.depuis > 0)
-            for (auto it = debut; it != fin; ++it)
-                it->quatre = lireQuatre(it->ligne, t.depuis);
-        std::sort(debut, fin, [&guetter](const Entree &a, const Entree &b) {
-            guetter();
-            return a.quatre < b.quatre;
-        });
-        // Keys that share these units and go on past them (no unit word is 0) are told apart
-        // by the next ones; keys that ended in them would be equal, and keys are distinct.
-        for (auto i = debut; i != fin;) {
-            auto j = i + 1;
-            while (j != fin && j->quatre == i->quatre)
-                ++j;
-            if (j - i > 1 && (i->quatre & 0xFFFF) != 0)
-                aTrier.push_back(
-                    {size_t(i - entrees.begin()), size_t(j - entrees.begin()), t.depuis + kParPas});
-            i = j;
+
+    const size_t n = cles.size();
+    const int tranches = tranchesPour(qint64(n), kParTranche, fils);
+    const auto bornes = [&](int t) { return bornesTranche(n, t, tranches); };
+    std::vector<Entree> entrees(n);
+    enParallele(tranches, fils, [&](int t) {
+        const auto [debut, fin] = bornes(t);
+        for (size_t ligne = debut; ligne < fin; ++ligne)
+            entrees[ligne] = Entree{lireQuatre(int(ligne), 0), int(ligne)};
+    });
+    std::vector<int> rangs(n);
+    if (tranches == 1) {
+        trier(entrees, 0, n);
+        for (size_t rang = 0; rang < n; ++rang)
+            rangs[size_t(entrees[rang].ligne)] = int(rang);
+        return rangs;
+    }
+
+    // A bucket a slice; its upper bounds from a sorted sample, spread over the keys.
+    const int seaux = tranches;
+    std::vector<quint64> echantillon;
+    const size_t pas = std::max<size_t>(1, n / (size_t(seaux) * 32));
+    for (size_t i = 0; i < n; i += pas)
+        echantillon.push_back(entrees[i].quatre);
+    std::sort(echantillon.begin(), echantillon.end());
+    std::vector<quint64> limites; // bucket b holds what is below limites[b], and not below b - 1's
+    for (int b = 1; b < seaux; ++b)
+        limites.push_back(echantillon[echantillon.size() * size_t(b) / size_t(seaux)]);
+    const auto seauDe = [&limites](quint64 quatre) {
+        return size_t(std::upper_bound(limites.begin(), limites.end(), quatre) - limites.begin());
+    };
+
+    // How many of each slice's entries go to each bucket, then where each slice writes in each.
+    std::vector<std::vector<size_t>> places(static_cast<size_t>(tranches));
+    for (std::vector<size_t> &p : places)
+        p.assign(size_t(seaux), 0);
+    enParallele(tranches, fils, [&](int t) {
+        const auto [debut, fin] = bornes(t);
+        for (size_t i = debut; i < fin; ++i)
+            ++places[size_t(t)][seauDe(entrees[i].quatre)];
+    });
+    std::vector<size_t> debutsSeaux(size_t(seaux) + 1, 0);
+    size_t place = 0;
+    for (size_t b = 0; b < size_t(seaux); ++b) {
+        debutsSeaux[b] = place;
+        for (size_t t = 0; t < size_t(tranches); ++t) {
+            const size_t dans = places[t][b];
+            places[t][b] = place;
+            place += dans;
         }
     }
-    std::vector<int> rangs(n);
-    for (size_t rang = 0; rang < n; ++rang)
-        rangs[size_t(entrees[rang].ligne)] = int(rang);
+    debutsSeaux[size_t(seaux)] = n;
+    std::vector<Entree> rangees(n);
+    enParallele(tranches, fils, [&](int t) {
+        const auto [debut, fin] = bornes(t);
+        for (size_t i = debut; i < fin; ++i)
+            rangees[places[size_t(t)][seauDe(entrees[i].quatre)]++] = entrees[i];
+    });
+    entrees = {};
+    enParallele(seaux, fils, [&](int b) {
+        trier(rangees, debutsSeaux[size_t(b)], debutsSeaux[size_t(b) + 1]);
+        for (size_t rang = debutsSeaux[size_t(b)]; rang < debutsSeaux[size_t(b) + 1]; ++rang)
+            rangs[size_t(rangees[rang].ligne)] = int(rang);
+    });
     return rangs;
 }
 
@@ -149,7 +210,7 @@ std::vector<qsizetype> ordreParCompte(const qint64 *comptes, qsizetype nombre,
 }
 
 TableFrequences composerTable(QLatin1StringView entete, const std::vector<CleComptee> &cles,
-                              const DrapeauAnnulation *annulation)
+                              const DrapeauAnnulation *annulation, int fils)
 {
     const std::vector<qsizetype> ordre = [&] {
         std::vector<qint64> comptes(cles.size());
@@ -158,57 +219,54 @@ TableFrequences composerTable(QLatin1StringView entete, const std::vector<CleCom
         return ordreParCompte(comptes.data(), qsizetype(comptes.size()), annulation);
     }();
 
-    // The keys are sorted on a thread of their own while the text is written; a small table
-    // is not worth a thread.
-    std::vector<int> rangs;
-    std::exception_ptr echecRangs;
-    std::unique_ptr<QThread> fil;
-    if (cles.size() >= kClesPourUnFil) {
-        fil.reset(QThread::create([&] {
-            try {
-                rangs = rangsParCle(cles, annulation);
-            } catch (...) {
-                echecRangs = std::current_exception();
-            }
-        }));
-        fil->start();
-        if (!fil->isRunning() && !fil->isFinished())
-            fil.reset(); // no thread to be had: the keys are sorted below
-    }
-    // However the text's writing ends, the sort has ended before what it writes goes.
-    const auto attendre = qScopeGuard([&fil] {
-        if (fil)
-            fil->wait();
+    // The rows are written in slices, each on a thread, once the length of each is known.
+    const size_t lignes = ordre.size();
+    const int tranches = tranchesPour(qint64(lignes), kParTranche, fils);
+    const auto bornes = [&](int t) { return bornesTranche(lignes, t, tranches); };
+    std::vector<qsizetype> debuts(size_t(tranches) + 1, 0);
+    enParallele(tranches, fils, [&](int t) {
+        const auto [debut, fin] = bornes(t);
+        qsizetype taille = 0;
+        for (size_t ligne = debut; ligne < fin; ++ligne) {
+            const CleComptee &c = cles[size_t(ordre[ligne])];
+            taille += c.longueur + 1 + longueurCompte(c.compte) + 2;
+        }
+        debuts[size_t(t) + 1] = taille;
     });
+    debuts[0] = entete.size();
+    for (size_t t = 1; t < debuts.size(); ++t)
+        debuts[t] += debuts[t - 1];
 
     TableFrequences table;
-    qsizetype taille = entete.size();
-    for (const CleComptee &c : cles)
-        taille += c.longueur + 1 + longueurCompte(c.compte) + 2;
-    table.texte.resize(taille);
-    Guetteur guetter(annulation, 1 << 12);
+    table.texte.resize(debuts.back());
     QChar *const base = table.texte.data();
-    QChar *sortie = base;
-    for (const char c : entete)
-        *sortie++ = QLatin1Char(c);
-    for (size_t ligne = 0; ligne < ordre.size(); ++ligne) {
-        guetter();
-        const CleComptee &c = cles[size_t(ordre[ligne])];
-        sortie = std::copy_n(c.debut, c.longueur, sortie);
-        *sortie++ = u'\t';
-        sortie = ecrireCompte(sortie, c.compte);
-        *sortie++ = u'\r';
-        *sortie++ = u'\n';
-    }
-    if (fil) {
-        fil->wait();
-        if (echecRangs)
-            std::rethrow_exception(echecRangs);
-    } else {
-        rangs = rangsParCle(cles, annulation);
-    }
-    table.rangsCles.resize(ordre.size());
-    for (size_t ligne = 0; ligne < ordre.size(); ++ligne)
-        table.rangsCles[ligne] = rangs[size_t(ordre[ligne])];
+    for (qsizetype i = 0; i < entete.size(); ++i)
+        base[i] = QLatin1Char(entete[i]);
+    table.reperes.resize((lignes + size_t(TableFrequences::kPasReperes) - 1) /
+                         size_t(TableFrequences::kPasReperes));
+    enParallele(tranches, fils, [&](int t) {
+        Guetteur guetter(annulation, 1 << 12);
+        const auto [debut, fin] = bornes(t);
+        QChar *sortie = base + debuts[size_t(t)];
+        for (size_t ligne = debut; ligne < fin; ++ligne) {
+            guetter();
+            if (ligne % size_t(TableFrequences::kPasReperes) == 0)
+                table.reperes[ligne / size_t(TableFrequences::kPasReperes)] = sortie - base;
+            const CleComptee &c = cles[size_t(ordre[ligne])];
+            sortie = std::copy_n(c.debut, c.longueur, sortie);
+            *sortie++ = u'\t';
+            sortie = ecrireCompte(sortie, c.compte);
+            *sortie++ = u'\r';
+            *sortie++ = u'\n';
+        }
+    });
+
+    const std::vector<int> rangs = rangsParCle(cles, fils, annulation);
+    table.rangsCles.resize(lignes);
+    enParallele(tranches, fils, [&](int t) {
+        const auto [debut, fin] = bornes(t);
+        for (size_t ligne = debut; ligne < fin; ++ligne)
+            table.rangsCles[ligne] = rangs[size_t(ordre[ligne])];
+    });
     return table;
 }

@@ -20,17 +20,24 @@ struct TableFrequences {
     // them: what a click on the key column sorts by.
     std::vector<int> rangsCles;
 
+    // Where rows 0, kPasReperes, 2 * kPasReperes... start in the text: a walk through some of
+    // the rows starts at the last of these before them.
+    static constexpr qsizetype kPasReperes = 1 << 12;
+    std::vector<qsizetype> reperes;
+
     qsizetype lignes() const { return qsizetype(rangsCles.size()); }
 
     // Calls f(cle, compte) for each row, top first, with where the row's key starts (it ends at
     // a TAB, for no key holds one) and where its count's digits start (they end at a CR).
-    template <typename F> void parcourirLignes(F f) const
+    template <typename F> void parcourirLignes(F f) const { parcourirLignes(0, lignes(), f); }
+    // The same for the rows from `debut` up to `fin`, excluded.
+    template <typename F> void parcourirLignes(qsizetype debut, qsizetype fin, F f) const
     {
-        const QChar *p = texte.constData();
-        while (*p != u'\n') // the header line
-            ++p;
-        ++p;
-        for (qsizetype ligne = 0; ligne < lignes(); ++ligne) {
+        if (debut >= fin)
+            return;
+        qsizetype ligne = debut / kPasReperes * kPasReperes;
+        const QChar *p = texte.constData() + reperes[size_t(debut / kPasReperes)];
+        for (; ligne < fin; ++ligne) {
             const QChar *const cle = p;
             while (*p != u'\t')
                 ++p;
@@ -38,9 +45,16 @@ struct TableFrequences {
             while (*p != u'\n')
                 ++p;
             ++p;
-            f(cle, compte);
+            if (ligne >= debut)
+                f(cle, compte);
         }
     }
+};
+
+// The two tables of an analysis.
+struct TablesFrequences {
+    TableFrequences mots;
+    TableFrequences lettres;
 };
 
 // A key and its count, among keys given in the order of their first occurrence.
@@ -50,9 +64,10 @@ struct CleComptee {
     qint64 compte;
 };
 
-// Sorts the keys by count and writes the table. A raised flag stops it with Annulation.
+// Sorts the keys by count and writes the table, on up to `fils` threads (0: as many as the
+// machine runs at once). A raised flag stops it with Annulation.
 TableFrequences composerTable(QLatin1StringView entete, const std::vector<CleComptee> &cles,
-                              const DrapeauAnnulation *annulation = nullptr);
+                              const DrapeauAnnulation *annulation = nullptr, int fils = 0);
 
 // The places of the counts sorted highest first; equal counts keep their order. A raised flag
 // stops it with Annulation.

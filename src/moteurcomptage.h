@@ -22,8 +22,11 @@ public:
 
     PaireComptage mots() const;
     PaireComptage lettres() const;
-    TableFrequences tableMots() const;
-    TableFrequences tableLettres() const;
+    // The distinct words in the order of their first occurrence, with their counts.
+    std::vector<CleComptee> clesEnOrdre(int fils) const;
+    TableFrequences tableMots(int fils) const;
+    TableFrequences tableLettres(int fils) const;
+    TablesFrequences tables(int fils) const;
     qsizetype clesDistinctes() const { return m_mots.taille() + m_brutes.taille(); }
     qint64 octetsOccupes() const { return m_mots.octets() + m_brutes.octets(); }
     qint64 nombreCaracteresMots() const { return m_caracteresMots; }
@@ -38,6 +41,9 @@ public:
 
 private:
     friend class FusionCompteurs;
+    // The tables from the words in the order of their first occurrence.
+    TableFrequences composerMots(const std::vector<CleComptee> &cles, int fils) const;
+    TableFrequences composerLettres(const std::vector<CleComptee> &mots, int fils) const;
     using Prefixe = tablemots::Prefixe;
     // A word read but not yet counted: where its units end in m_lot, how often it counts, then
     // its hash. The words lie one after the other in m_lot, so each starts where the one before

@@ -26,6 +26,8 @@ private slots:
     void texteCompte();
     void tableComposee();
     void ordreDesCles();
+    void tablesSurPlusieursFils_data();
+    void tablesSurPlusieursFils();
     void compositionAnnulee();
     void separateursDesPieces();
 };
@@ -230,6 +232,72 @@ void TstComptage::ordreDesCles()
     for (qsizetype ligne = 0; ligne < cles.size(); ++ligne)
         parRang[table.rangsCles[size_t(ligne)]] = cles[ligne];
     QStringList attendu = cles;
+    std::sort(attendu.begin(), attendu.end(),
+              [](const QString &a, const QString &b) { return a.compare(b) < 0; });
+    QCOMPARE(parRang, attendu);
+}
+
+// Tables composed in slices on several threads are those of one thread, byte for byte: a text of
+// 60,000 distinct words whose letters come in one by one as the text goes on (a new letter in a
+// late slice of the words), runs of keys that share their first four and eight units, and
+// equal counts.
+void TstComptage::tablesSurPlusieursFils_data()
+{
+    QTest::addColumn<int>("fils");
+    for (const int fils : {2, 3, 7, 16})
+        QTest::addRow("%d threads", fils) << fils;
+}
+
+void TstComptage::tablesSurPlusieursFils()
+{
+    QFETCH(int, fils);
+    const QString alphabet = QStringLiteral("abcdefghijklmnopqrstuvwxyzéèàçλόγςжщ");
+    QStringList mots;
+    for (int i = 0; i < 60000; ++i) {
+        // The letters a word may use grow with its place: the last ones appear only at the end.
+        const int lettres = std::min<int>(alphabet.size(), 2 + i / 1700);
+        QString mot = i % 3 == 0   ? QStringLiteral("abcdefgh")
+                      : i % 3 == 1 ? QStringLiteral("ab")
+                                   : QString();
+        for (int n = i; n > 0 || mot.size() < 3; n /= lettres)
+            mot += alphabet[n % lettres];
+        mots << mot;
+    }
+    mots.removeDuplicates();
+    QString texte;
+    for (qsizetype i = 0; i < mots.size(); ++i)
+        for (qsizetype fois = 0; fois <= i % 4; ++fois)
+            texte += mots[i] + u' ';
+    CompteurFrequences compteur;
+    compteur.ajouter(texte);
+    compteur.terminer();
+
+    const TableFrequences seulMots = compteur.tableMots(1);
+    const TableFrequences seulLettres = compteur.tableLettres(1);
+    const TableFrequences motsEnTranches = compteur.tableMots(fils);
+    const TableFrequences lettresEnTranches = compteur.tableLettres(fils);
+    QCOMPARE(motsEnTranches.texte, seulMots.texte);
+    QVERIFY(motsEnTranches.rangsCles == seulMots.rangsCles);
+    QCOMPARE(lettresEnTranches.texte, seulLettres.texte);
+    QVERIFY(lettresEnTranches.rangsCles == seulLettres.rangsCles);
+    const TablesFrequences ensemble = compteur.tables(fils);
+    QCOMPARE(ensemble.mots.texte, seulMots.texte);
+    QCOMPARE(ensemble.lettres.texte, seulLettres.texte);
+
+    // And they are right: the letters in the order of the text, the keys' ranks as
+    // QString::compare() sorts them.
+    QString ordreLettres;
+    for (const QChar c : std::as_const(texte))
+        if (c != u' ' && !ordreLettres.contains(c))
+            ordreLettres += c;
+    QCOMPARE(compteur.lettres().cles.join(QString()), ordreLettres);
+    QStringList parRang(mots.size());
+    qsizetype ligne = 0;
+    motsEnTranches.parcourirLignes([&](const QChar *cle, const QChar *) {
+        parRang[motsEnTranches.rangsCles[size_t(ligne++)]] =
+            QStringView(cle, std::find(cle, cle + 100, u'\t')).toString();
+    });
+    QStringList attendu = mots;
     std::sort(attendu.begin(), attendu.end(),
               [](const QString &a, const QString &b) { return a.compare(b) < 0; });
     QCOMPARE(parRang, attendu);
