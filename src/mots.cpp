@@ -4,9 +4,8 @@
 #include "ui_mots.h"
 
 #include "analyse.h"
+#include "cellules.h"
 #include "comptage.h"
-#include "itemcle.h"
-#include "itemcompte.h"
 #include "memoire.h"
 #include "sauvegarde.h"
 
@@ -40,7 +39,7 @@ void afficherErreur(const QString &texte)
 // The cells find their keys in `texteGarde`, which takes the table's text once the old cells
 // are gone.
 void remplirTable(QTableWidget *table, const QStringList &entetes,
-                  const TableFrequences &frequences, QString &texteGarde)
+                  const TableFrequences &frequences, QString &texteGarde, int fils)
 {
     // The indicator goes to no column while the rows go in, so that each row is entered once,
     // in place, and the view hears of the rows once, at the end; then to the count column,
@@ -56,15 +55,17 @@ void remplirTable(QTableWidget *table, const QStringList &entetes,
     texteGarde = frequences.texte;
     table->setColumnCount(2);
     table->setHorizontalHeaderLabels(entetes);
-    const int lignes = int(frequences.lignes());
-    table->setRowCount(lignes);
+    table->setRowCount(int(frequences.lignes()));
     {
+        // The cells are made on other threads, a slice of rows at a time, while this one sets
+        // those already made.
         const QSignalBlocker silence(table->model());
-        int ligne = 0;
-        frequences.parcourirLignes([&](const QChar *cle, const QChar *compte) {
-            table->setItem(ligne, 0, new ItemCle(cle, frequences.rangsCles[size_t(ligne)]));
-            table->setItem(ligne, 1, new ItemCompte(compte, ligne));
-            ++ligne;
+        CellulesTable cellules(frequences);
+        cellules.faire(fils, [&](int debut, int fin) {
+            for (int ligne = debut; ligne < fin; ++ligne) {
+                table->setItem(ligne, 0, cellules.prendreCle(ligne));
+                table->setItem(ligne, 1, cellules.prendreCompte(ligne));
+            }
         });
     }
     {
@@ -140,9 +141,9 @@ void mots::afficherFrequences(TableFrequences motsComptes, TableFrequences lettr
     QGuiApplication::setOverrideCursor(Qt::WaitCursor);
     const auto curseur = qScopeGuard([] { QGuiApplication::restoreOverrideCursor(); });
     remplirTable(ui->tw_frq, {QStringLiteral("Mots"), QStringLiteral("Frequences")}, motsComptes,
-                 m_texteTableMots);
+                 m_texteTableMots, m_fils);
     remplirTable(ui->tw_frqL, {QStringLiteral("Lettres"), QStringLiteral("Frequences")}, lettres,
-                 m_texteTableLettres);
+                 m_texteTableLettres, m_fils);
     m_sortieMots = m_texteTableMots;
     m_sortieLettres = m_texteTableLettres;
 }

@@ -4,6 +4,7 @@
 
 #include <QtGlobal>
 
+#include <atomic>
 #include <cstdint>
 #include <new>
 
@@ -21,11 +22,12 @@ constexpr std::size_t kAlignement = alignof(void *);
 } // namespace
 
 struct ReserveCellules::Bloc {
-    ReserveCellules *reserve;
-    std::size_t vivantes = 0; // cells cut from the block and not freed yet
+    // The cells cut from the block and not freed yet, and one more while its thread cuts from it:
+    // whichever brings it to 0 gives the block back.
+    std::atomic<std::size_t> parts{1};
     std::size_t utilises = 0; // bytes cut, from the end of this header
 
-    static constexpr std::size_t kEntete = 3 * sizeof(std::size_t);
+    static constexpr std::size_t kEntete = 2 * sizeof(std::size_t);
     static Bloc *de(void *cellule)
     {
         return reinterpret_cast<Bloc *>(reinterpret_cast<std::uintptr_t>(cellule) &
@@ -54,7 +56,12 @@ struct ReserveCellules::Bloc {
         return ::operator new(kTailleBloc, std::align_val_t(kTailleBloc));
 #endif
     }
-    static void rendre(Bloc *b)
+    static void lacher(Bloc *b) noexcept
+    {
+        if (b->parts.fetch_sub(1, std::memory_order_acq_rel) == 1)
+            rendre(b);
+    }
+    static void rendre(Bloc *b) noexcept
     {
         b->~Bloc();
 #ifdef Q_OS_UNIX
@@ -65,6 +72,12 @@ struct ReserveCellules::Bloc {
     }
 };
 
+ReserveCellules::~ReserveCellules()
+{
+    if (m_courant)
+        Bloc::lacher(m_courant);
+}
+
 void *ReserveCellules::allouer(std::size_t taille)
 {
     static_assert(sizeof(Bloc) <= Bloc::kEntete && Bloc::kEntete % kAlignement == 0);
@@ -72,26 +85,19 @@ void *ReserveCellules::allouer(std::size_t taille)
         throw std::bad_alloc();
     taille = (taille + kAlignement - 1) / kAlignement * kAlignement;
     if (!m_courant || Bloc::kEntete + m_courant->utilises + taille > kTailleBloc) {
-        Bloc *ancien = m_courant;
-        m_courant = new (Bloc::nouveau()) Bloc{this};
-        if (ancien && ancien->vivantes == 0)
-            Bloc::rendre(ancien);
+        Bloc *const nouveau = new (Bloc::nouveau()) Bloc;
+        if (m_courant)
+            Bloc::lacher(m_courant);
+        m_courant = nouveau;
     }
     void *p = reinterpret_cast<char *>(m_courant) + Bloc::kEntete + m_courant->utilises;
     m_courant->utilises += taille;
-    ++m_courant->vivantes;
+    m_courant->parts.fetch_add(1, std::memory_order_relaxed);
     return p;
 }
 
 void ReserveCellules::liberer(void *p) noexcept
 {
-    if (!p)
-        return;
-    Bloc *b = Bloc::de(p);
-    if (--b->vivantes > 0)
-        return;
-    if (b == b->reserve->m_courant)
-        b->utilises = 0; // empty again: cut from its start
-    else
-        Bloc::rendre(b);
+    if (p)
+        Bloc::lacher(Bloc::de(p));
 }

@@ -5,7 +5,9 @@
 // from large blocks, without the general allocator's few bytes of bookkeeping for each, and a
 // block goes back to the system once the last of its cells is gone.
 //
-// Cells live on the window's thread: a reserve takes no lock.
+// The cells of a large table are made on several threads, then handed to the window's thread,
+// which frees them: each thread cuts cells from a block of its own, taking no lock, and a block
+// counts its cells with an atomic count, so that any thread may free one.
 #ifndef MOTS_RESERVECELLULES_H
 #define MOTS_RESERVECELLULES_H
 
@@ -16,7 +18,14 @@ class ReserveCellules
 public:
     // At most kTailleMax bytes, aligned as a pointer.
     static constexpr std::size_t kTailleMax = 256;
+    ReserveCellules() = default;
+    ReserveCellules(const ReserveCellules &) = delete;
+    ReserveCellules &operator=(const ReserveCellules &) = delete;
+    // The block being cut goes once its cells have gone too.
+    ~ReserveCellules();
+    // On the thread that owns the reserve.
     void *allouer(std::size_t taille);
+    // On any thread.
     static void liberer(void *p) noexcept;
 
 private:
@@ -24,14 +33,12 @@ private:
     Bloc *m_courant = nullptr; // the block that cells are cut from
 };
 
-// Gives a cell class its memory from a reserve of its own, so that the cells of one column lie
-// side by side, as a sort reads them; deleting a cell through a pointer to its base class comes
-// back here, for the base's destructor is virtual.
+// A reserve for each thread that makes cells of the class.
 #define MOTS_CELLULE_EN_RESERVE                                                                    \
     static void *operator new(std::size_t taille)                                                  \
     {                                                                                              \
-        static ReserveCellules *const reserve = new ReserveCellules; /* outlives every cell */     \
-        return reserve->allouer(taille);                                                           \
+        static thread_local ReserveCellules reserve;                                               \
+        return reserve.allouer(taille);                                                            \
     }                                                                                              \
     static void operator delete(void *p) noexcept                                                  \
     {                                                                                              \

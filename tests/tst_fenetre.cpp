@@ -45,6 +45,8 @@ private slots:
     void ordreNumeriqueDesComptes();
     void secondeAnalyse();
     void triParLUtilisateur();
+    void grandeTable_data();
+    void grandeTable();
     void cellulesEnLectureSeule();
     void annulationPendantLaProgression();
     void chargementCourtSansProgression();
@@ -498,6 +500,50 @@ void TstFenetre::triParLUtilisateur()
     QCOMPARE(lignes(table), QStringLiteral("y 0003\nx 0003\nz 0001\n"));
     QCOMPARE(entete->sortIndicatorSection(), 1);
     QCOMPARE(entete->sortIndicatorOrder(), Qt::DescendingOrder);
+}
+
+// A table of 30,000 rows, whose cells are made in slices on several threads: every row shows
+// the key and count of its line in the export text, a sort by key follows QString::compare(), a
+// sort by count gives the export order back; and the next analysis replaces them all.
+void TstFenetre::grandeTable_data()
+{
+    QTest::addColumn<int>("fils");
+    QTest::newRow("1 thread") << 1;
+    QTest::newRow("7 threads") << 7;
+}
+
+void TstFenetre::grandeTable()
+{
+    QFETCH(int, fils);
+    QString texte;
+    QStringList cles;
+    for (int i = 0; i < 30000; ++i) {
+        const QString mot = QStringLiteral("m%1é").arg(i * 7919 % 30011);
+        cles << mot;
+        for (int fois = 0; fois <= i % 5; ++fois)
+            texte += mot + u' ';
+    }
+    mots w;
+    w.setFils(fils);
+    w.calculeFq(texte);
+    auto *table = enfant<QTableWidget>(w, "tw_frq");
+    QCOMPARE(table->rowCount(), 30000);
+    QString attendu = w.m_sortieMots.section(QStringLiteral("\r\n"), 1);
+    attendu.replace(u'\t', u' ').replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
+    QCOMPARE(lignes(table), attendu);
+
+    table->sortByColumn(0, Qt::AscendingOrder);
+    std::sort(cles.begin(), cles.end(),
+              [](const QString &a, const QString &b) { return a.compare(b) < 0; });
+    QStringList parCle;
+    for (int r = 0; r < table->rowCount(); ++r)
+        parCle << table->item(r, 0)->text();
+    QCOMPARE(parCle, cles);
+    table->sortByColumn(1, Qt::DescendingOrder);
+    QCOMPARE(lignes(table), attendu);
+
+    w.calculeFq(QStringLiteral("fin"));
+    QCOMPARE(lignes(table), QStringLiteral("fin 0001\n"));
 }
 
 void TstFenetre::cellulesEnLectureSeule()

@@ -1,0 +1,62 @@
+// SPDX-FileCopyrightText: 2026 The mots developers
+// SPDX-License-Identifier: MIT
+#include "cellules.h"
+
+#include "frequences.h"
+#include "itemcle.h"
+#include "itemcompte.h"
+#include "parallele.h"
+
+#include <algorithm>
+
+namespace
+{
+
+// Rows worth a thread of their own.
+constexpr qint64 kLignesParTranche = 1 << 13;
+
+} // namespace
+
+CellulesTable::CellulesTable(const TableFrequences &table)
+    : m_table(table), m_cellules(2 * size_t(table.lignes()), nullptr)
+{
+}
+
+void CellulesTable::faire(int fils, const std::function<void(int debut, int fin)> &poser)
+{
+    // Each slice starts where the text marks a row, so that it finds its first row at once.
+    const qsizetype lignes = m_table.lignes();
+    const qint64 pas = TableFrequences::kPasReperes;
+    const qint64 reperes = (lignes + pas - 1) / pas;
+    // More slices than threads, so that the first ones are ready early.
+    const int tranches =
+        int(std::min<qint64>(reperes, 4 * qint64(tranchesPour(lignes, kLignesParTranche, fils))));
+    const auto debutTranche = [&](int t) {
+        return qsizetype(std::min<qint64>(lignes, reperes * t / tranches * pas));
+    };
+    enParalleleEnOrdre(
+        tranches, fils,
+        [&](int t) {
+            qsizetype ligne = debutTranche(t);
+            m_table.parcourirLignes(
+                ligne, debutTranche(t + 1), [&](const QChar *cle, const QChar *compte) {
+                    m_cellules[2 * size_t(ligne)] =
+                        new ItemCle(cle, m_table.rangsCles[size_t(ligne)]);
+                    m_cellules[2 * size_t(ligne) + 1] = new ItemCompte(compte, int(ligne));
+                    ++ligne;
+                });
+        },
+        [&](int t) { poser(int(debutTranche(t)), int(debutTranche(t + 1))); });
+}
+
+CellulesTable::~CellulesTable()
+{
+    supprimer();
+}
+
+void CellulesTable::supprimer() noexcept
+{
+    for (QTableWidgetItem *cellule : m_cellules)
+        delete cellule;
+    m_cellules.clear();
+}
