@@ -543,13 +543,16 @@ void TstAnalyse::fermetureEnCoursDeChargement()
     QVERIFY(QTest::qWaitForWindowExposed(&w));
     bool charge = true;
     bool finie = false;
+    bool finieAvantFermeture = false;
     QElapsedTimer depuisFermeture;
     QTimer::singleShot(0, &w, [&] {
         charge = w.chargerFichier(m_vocabulaire);
         finie = true;
     });
-    QTimer::singleShot(100, &w, [&] {
-        QVERIFY(!finie);
+    // The window closes once the load is seen under way, however late that is on a busy
+    // machine; were it already over, the close still ends the program and the check after says so.
+    const std::shared_ptr<bool> fermee = quandLaLectureACommence(w, [&] {
+        finieAvantFermeture = finie;
         depuisFermeture.start();
         w.close();
     });
@@ -557,6 +560,8 @@ void TstAnalyse::fermetureEnCoursDeChargement()
     const int statut = QApplication::exec();
     const qint64 fin = depuisFermeture.elapsed();
     qInfo("the program ended %lld ms after the window closed", fin);
+    QVERIFY(*fermee);
+    QVERIFY(!finieAvantFermeture);
     QVERIFY2(fin < 250 * kLenteur, qPrintable(QStringLiteral("%1 ms").arg(fin)));
     QCOMPARE(statut, 0);
     QVERIFY(finie);
