@@ -596,6 +596,9 @@ public:
             const TableMots &table = *m_tables[t.table];
             size_t numero = t.cles;
             size_t unite = t.unites;
+            // A slice may keep fewer keys than the watch's period: it looks at the flag first.
+            if (annulation)
+                annulation->verifier();
             Guetteur guetter(annulation);
             for (size_t n = t.debut; n < t.fin; ++n) {
                 if (numeros[n] == kAucun)
