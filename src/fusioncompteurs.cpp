@@ -51,7 +51,7 @@ void FusionCompteurs::placer(int tache, const DrapeauAnnulation *annulation)
     if (tache < parties())
         d->fusion->placer(size_t(tache), annulation);
     else
-        d->compteurs[size_t(tache - parties())] = CompteurFrequences();
+        d->compteurs[size_t(tache - parties())].d.reset(); // freed, making nothing in its place
 }
 
 CompteurFrequences FusionCompteurs::terminer()
