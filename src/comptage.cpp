@@ -541,14 +541,14 @@ void MoteurComptage::verserPieces()
     // often as the piece; the words read before them stay before them in the batch.
     if (m_brutes.taille() == 0)
         return;
-    m_mots.reserver(m_brutes.taille());
-    m_brutes.parcourir([&](const char *piece, qsizetype longueur, qint64 compte) {
-        m_poids = compte;
-        convertirUtf8(QByteArrayView(piece, longueur), true);
-        finirMot();
-    });
+    const qsizetype pieces = m_brutes.taille();
+    m_brutes.verser([&] { m_mots.reserver(pieces); },
+                    [&](const char *piece, qsizetype longueur, qint64 compte) {
+                        m_poids = compte;
+                        convertirUtf8(QByteArrayView(piece, longueur), true);
+                        finirMot();
+                    });
     m_poids = 1;
-    m_brutes.vider();
     m_piecesDepuisVersement = 0;
     m_octetsDepuisVersement = 0;
 }

@@ -13,6 +13,7 @@
 #include "annulation.h"
 #include "parallele.h"
 
+#include <QScopeGuard>
 #include <QtEndian>
 #include <QtGlobal>
 
@@ -305,6 +306,26 @@ public:
     template <typename F> void parcourir(F f) const
     {
         const std::vector<qint64> comptes = this->comptes();
+        for (size_t n = 0; n < m_cles.size(); ++n)
+            f(m_texte.data() + m_cles[n].debut, m_cles[n].longueur, comptes[n]);
+    }
+
+    // Calls f(key, length, count) for each key, in the order of first occurrence, and leaves the
+    // table empty. Its slots go back first, then avant() is called, so that a table poured into
+    // another does not hold them while the other makes room.
+    template <typename Avant, typename F> void verser(Avant avant, F f)
+    {
+        const std::vector<qint64> comptes = this->comptes();
+        {
+            Cases vides(1024, Case{});
+            m_cases.swap(vides);
+        }
+        // However f leaves, the table is left empty, for its slots are already.
+        const auto vider = qScopeGuard([this] {
+            decltype(m_cles)().swap(m_cles);
+            decltype(m_texte)().swap(m_texte);
+        });
+        avant();
         for (size_t n = 0; n < m_cles.size(); ++n)
             f(m_texte.data() + m_cles[n].debut, m_cles[n].longueur, comptes[n]);
     }
