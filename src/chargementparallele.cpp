@@ -414,6 +414,9 @@ ChargeurTexte::Issue ChargeurParallele::charger(const Lecture &lire, qint64 tail
     travail.partiesFusion = 4 * fils;
     travail.fils = fils;
     Ouvriers ouvriers(travail, fils);
+    // The workers need these tables only once they cut their first pieces into words: built
+    // here while they read, no worker waits for another to build them.
+    CompteurFrequences::preparer();
     if (ouvriers.demarres() == 0)
         travail.travailler(); // no thread at all: the work is done here
     std::unique_lock garde(travail.verrou);

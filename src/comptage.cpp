@@ -784,6 +784,11 @@ void CompteurFrequences::terminer()
     d->terminer();
 }
 
+void CompteurFrequences::preparer()
+{
+    MoteurComptage::preparer();
+}
+
 void CompteurFrequences::fusionner(CompteurFrequences &&suivant)
 {
     d->fusionner(std::move(*suivant.d));

@@ -56,6 +56,11 @@ public:
     // Ends the word that the last piece may have left open and counts what is still pending.
     void terminer();
 
+    // Builds, once for the whole program, the tables that decoding and folding to lower case
+    // read. A counter builds them when it first needs them, and waits there meanwhile; a thread
+    // that only waits for others to count can build them first.
+    static void preparer();
+
     // Adds the counts of a counter that counted the text that follows this one's, as if this one
     // had counted both texts one after the other; both have been ended with terminer(). The
     // other counter is left empty.

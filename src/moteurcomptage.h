@@ -19,6 +19,7 @@ public:
     void terminer();
     void fusionner(MoteurComptage &&suivant);
     void setAnnulation(const DrapeauAnnulation *annulation);
+    static void preparer() { tables(); }
 
     PaireComptage mots() const;
     PaireComptage lettres() const;
