@@ -6,6 +6,7 @@
 #include "itemcle.h"
 #include "itemcompte.h"
 #include "parallele.h"
+#include "rangscles.h"
 
 #include <algorithm>
 
@@ -17,8 +18,8 @@ constexpr qint64 kLignesParTranche = 1 << 13;
 
 } // namespace
 
-CellulesTable::CellulesTable(const TableFrequences &table)
-    : m_table(table), m_cellules(2 * size_t(table.lignes()), nullptr)
+CellulesTable::CellulesTable(const TableFrequences &table, RangsCles &rangs)
+    : m_table(table), m_rangs(rangs), m_cellules(2 * size_t(table.lignes()), nullptr)
 {
 }
 
@@ -40,8 +41,9 @@ void CellulesTable::faire(int fils, const std::function<void(int debut, int fin)
             qsizetype ligne = debutTranche(t);
             m_table.parcourirLignes(
                 ligne, debutTranche(t + 1), [&](const QChar *cle, const QChar *compte) {
-                    m_cellules[2 * size_t(ligne)] =
-                        new ItemCle(cle, m_table.rangsCles[size_t(ligne)]);
+                    auto *const cellule = new ItemCle(cle, &m_rangs);
+                    m_cellules[2 * size_t(ligne)] = cellule;
+                    m_rangs.poser(ligne, cellule);
                     m_cellules[2 * size_t(ligne) + 1] = new ItemCompte(compte, int(ligne));
                     ++ligne;
                 });

@@ -12,14 +12,15 @@
 #include <vector>
 
 class QTableWidgetItem;
+class RangsCles;
 struct TableFrequences;
 
 class CellulesTable
 {
 public:
     // For the rows of `table`, whose text the cells point into: it must outlive them and never
-    // change.
-    explicit CellulesTable(const TableFrequences &table);
+    // change. The key cells get their ranks from `rangs`, which hears of each of them.
+    CellulesTable(const TableFrequences &table, RangsCles &rangs);
     // The cells that no table took go with this.
     ~CellulesTable();
     CellulesTable(const CellulesTable &) = delete;
@@ -44,6 +45,7 @@ private:
     void supprimer() noexcept;
 
     const TableFrequences &m_table;
+    RangsCles &m_rangs;
     std::vector<QTableWidgetItem *> m_cellules; // each row's key cell, then its count cell
 };
 

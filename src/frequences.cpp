@@ -39,8 +39,8 @@ qsizetype longueurCompte(qint64 compte)
     return std::max<qsizetype>(n, 4);
 }
 
-// The place of each key among them all, sorted.
-//
+} // namespace
+
 // The keys are sorted four units at a time, as one number: all of them by their first four
 // units, then each run of keys that share those by the next four, and so on. Each key is read
 // once a step, not once a comparison. On several threads, the keys are first shared out into
@@ -163,8 +163,6 @@ std::vector<int> rangsParCle(const std::vector<CleComptee> &cles, int fils,
     return rangs;
 }
 
-} // namespace
-
 QString texteCompte(qint64 compte)
 {
     QString texte(longueurCompte(compte), Qt::Uninitialized);
@@ -261,12 +259,6 @@ TableFrequences composerTable(QLatin1StringView entete, const std::vector<CleCom
         }
     });
 
-    const std::vector<int> rangs = rangsParCle(cles, fils, annulation);
-    table.rangsCles.resize(lignes);
-    enParallele(tranches, fils, [&](int t) {
-        const auto [debut, fin] = bornes(t);
-        for (size_t ligne = debut; ligne < fin; ++ligne)
-            table.rangsCles[ligne] = rangs[size_t(ordre[ligne])];
-    });
+    table.nombreLignes = qsizetype(lignes);
     return table;
 }

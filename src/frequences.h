@@ -16,16 +16,14 @@ struct TableFrequences {
     // The text of the saved file: the header line, then "key TAB count CR LF" for each row. It
     // is all that the table holds of its keys and counts; the window's cells show it in place.
     QString texte;
-    // Each row's place among the rows sorted by key, unit by unit as QString::compare() orders
-    // them: what a click on the key column sorts by.
-    std::vector<int> rangsCles;
+    qsizetype nombreLignes = 0;
 
     // Where rows 0, kPasReperes, 2 * kPasReperes... start in the text: a walk through some of
     // the rows starts at the last of these before them.
     static constexpr qsizetype kPasReperes = 1 << 12;
     std::vector<qsizetype> reperes;
 
-    qsizetype lignes() const { return qsizetype(rangsCles.size()); }
+    qsizetype lignes() const { return nombreLignes; }
 
     // Calls f(cle, compte) for each row, top first, with where the row's key starts (it ends at
     // a TAB, for no key holds one) and where its count's digits start (they end at a CR).
@@ -68,6 +66,12 @@ struct CleComptee {
 // machine runs at once). A raised flag stops it with Annulation.
 TableFrequences composerTable(QLatin1StringView entete, const std::vector<CleComptee> &cles,
                               const DrapeauAnnulation *annulation = nullptr, int fils = 0);
+
+// The place of each key among them all, sorted unit by unit as QString::compare() orders them:
+// what a sort by the key column compares. On up to `fils` threads (0: as many as the machine
+// runs at once); a raised flag stops it with Annulation.
+std::vector<int> rangsParCle(const std::vector<CleComptee> &cles, int fils = 0,
+                             const DrapeauAnnulation *annulation = nullptr);
 
 // The places of the counts sorted highest first; equal counts keep their order. A raised flag
 // stops it with Annulation.

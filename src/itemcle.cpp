@@ -2,7 +2,12 @@
 // SPDX-License-Identifier: MIT
 #include "itemcle.h"
 
-ItemCle::ItemCle(const QChar *cle, int rang) : QTableWidgetItem(kType), m_rang(rang), m_cle(cle) {}
+#include "rangscles.h"
+
+ItemCle::ItemCle(const QChar *cle, RangsCles *rangs)
+    : QTableWidgetItem(kType), m_cle(cle), m_rangs(rangs)
+{
+}
 
 QStringView ItemCle::cle() const
 {
@@ -41,5 +46,13 @@ bool ItemCle::operator<(const QTableWidgetItem &autre) const
 {
     if (autre.type() != kType)
         return QTableWidgetItem::operator<(autre);
-    return m_rang < static_cast<const ItemCle &>(autre).m_rang;
+    const auto &cellule = static_cast<const ItemCle &>(autre);
+    // The first comparison of the first sort by key gives the whole table its ranks.
+    if (m_rang < 0 && m_rangs)
+        m_rangs->assurer();
+    if (cellule.m_rang < 0 && cellule.m_rangs)
+        cellule.m_rangs->assurer();
+    if (m_rang >= 0 && cellule.m_rang >= 0)
+        return m_rang < cellule.m_rang;
+    return cle().compare(cellule.cle()) < 0;
 }

@@ -8,6 +8,8 @@
 
 #include <QTableWidgetItem>
 
+class RangsCles;
+
 class ItemCle : public QTableWidgetItem
 {
 public:
@@ -16,8 +18,10 @@ public:
 
     // The key starts here and runs up to the next TAB; the text that holds it must outlive the
     // cell and never change. The cell keeps no copy: a table of a million rows holds each key
-    // once, in that text. rang: the key's place among the keys of its table, sorted.
-    ItemCle(const QChar *cle, int rang);
+    // once, in that text. rangs: where the cells of its table get their ranks among the table's
+    // keys, once it is sorted by them; it must outlive the cell. Without it, or before, the
+    // cell compares its key.
+    ItemCle(const QChar *cle, RangsCles *rangs);
 
     // A cell shows at most this many characters of its key, then "…"; its tooltip then tells
     // the key's length. Painting a key of a million characters would take the window
@@ -31,10 +35,12 @@ public:
     bool operator<(const QTableWidgetItem &autre) const override;
 
 private:
+    friend class RangsCles;
     // The place first, where it fits beside the base's last member: a sort of a million rows
-    // reads little more of each cell than the line that holds its type.
-    int m_rang;
+    // reads little more of each cell than the line that holds its type. -1 until it is known.
+    int m_rang = -1;
     const QChar *m_cle;
+    RangsCles *m_rangs;
 };
 
 #endif

@@ -7,6 +7,7 @@
 #include "cellules.h"
 #include "comptage.h"
 #include "memoire.h"
+#include "rangscles.h"
 #include "sauvegarde.h"
 
 #include <QDragEnterEvent>
@@ -37,9 +38,10 @@ void afficherErreur(const QString &texte)
 
 // Replaces the whole content of a table with the rows of `frequences`, already in count order.
 // The cells find their keys in `texteGarde`, which takes the table's text once the old cells
-// are gone.
+// are gone, and their ranks by key in `rangs`, made anew then.
 void remplirTable(QTableWidget *table, const QStringList &entetes,
-                  const TableFrequences &frequences, QString &texteGarde, int fils)
+                  const TableFrequences &frequences, QString &texteGarde,
+                  std::unique_ptr<RangsCles> &rangs, int fils)
 {
     // The indicator goes to no column while the rows go in, so that each row is entered once,
     // in place, and the view hears of the rows once, at the end; then to the count column,
@@ -53,6 +55,7 @@ void remplirTable(QTableWidget *table, const QStringList &entetes,
         entete->setSortIndicator(-1, Qt::DescendingOrder);
     }
     texteGarde = frequences.texte;
+    rangs = std::make_unique<RangsCles>(frequences.lignes(), fils);
     table->setColumnCount(2);
     table->setHorizontalHeaderLabels(entetes);
     table->setRowCount(int(frequences.lignes()));
@@ -60,7 +63,7 @@ void remplirTable(QTableWidget *table, const QStringList &entetes,
         // The cells are made on other threads, a slice of rows at a time, while this one sets
         // those already made.
         const QSignalBlocker silence(table->model());
-        CellulesTable cellules(frequences);
+        CellulesTable cellules(frequences, *rangs);
         cellules.faire(fils, [&](int debut, int fin) {
             for (int ligne = debut; ligne < fin; ++ligne) {
                 table->setItem(ligne, 0, cellules.prendreCle(ligne));
@@ -141,9 +144,9 @@ void mots::afficherFrequences(TableFrequences motsComptes, TableFrequences lettr
     QGuiApplication::setOverrideCursor(Qt::WaitCursor);
     const auto curseur = qScopeGuard([] { QGuiApplication::restoreOverrideCursor(); });
     remplirTable(ui->tw_frq, {QStringLiteral("Mots"), QStringLiteral("Frequences")}, motsComptes,
-                 m_texteTableMots, m_fils);
+                 m_texteTableMots, m_rangsMots, m_fils);
     remplirTable(ui->tw_frqL, {QStringLiteral("Lettres"), QStringLiteral("Frequences")}, lettres,
-                 m_texteTableLettres, m_fils);
+                 m_texteTableLettres, m_rangsLettres, m_fils);
     m_sortieMots = m_texteTableMots;
     m_sortieLettres = m_texteTableLettres;
 }
@@ -320,6 +323,8 @@ void mots::viderAffichage()
 {
     for (QTableWidget *table : {ui->tw_frq, ui->tw_frqL})
         table->setRowCount(0);
+    m_rangsMots.reset();
+    m_rangsLettres.reset();
     m_texteTableMots.clear();
     m_texteTableLettres.clear();
     m_sortieMots.clear();

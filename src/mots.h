@@ -9,8 +9,11 @@
 #include <QMainWindow>
 #include <QString>
 
+#include <memory>
+
 class AnalyseFichier;
 class QMimeData;
+class RangsCles;
 struct TableFrequences;
 
 namespace Ui
@@ -81,6 +84,9 @@ private:
     // the cells show them.
     QString m_texteTableMots;
     QString m_texteTableLettres;
+    // Where the cells of each key column get their ranks, as long as the cells are there.
+    std::unique_ptr<RangsCles> m_rangsMots;
+    std::unique_ptr<RangsCles> m_rangsLettres;
     // The text that the tables come from: a save never writes over it.
     QString m_cheminAnalyse;
     IdentiteFichier m_identiteAnalyse;

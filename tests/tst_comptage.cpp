@@ -226,11 +226,11 @@ void TstComptage::ordreDesCles()
                               QStringLiteral("abcdefghijklmnop")};
     std::vector<CleComptee> entrees;
     for (qsizetype i = 0; i < cles.size(); ++i)
-        entrees.push_back({cles[i].constData(), cles[i].size(), 100 - i}); // rows in this order
-    const TableFrequences table = composerTable(QLatin1StringView("Mots\tFrequence\r\n"), entrees);
+        entrees.push_back({cles[i].constData(), cles[i].size(), 1});
+    const std::vector<int> rangs = rangsParCle(entrees);
     QStringList parRang(cles.size());
-    for (qsizetype ligne = 0; ligne < cles.size(); ++ligne)
-        parRang[table.rangsCles[size_t(ligne)]] = cles[ligne];
+    for (qsizetype i = 0; i < cles.size(); ++i)
+        parRang[rangs[size_t(i)]] = cles[i];
     QStringList attendu = cles;
     std::sort(attendu.begin(), attendu.end(),
               [](const QString &a, const QString &b) { return a.compare(b) < 0; });
@@ -277,9 +277,7 @@ void TstComptage::tablesSurPlusieursFils()
     const TableFrequences motsEnTranches = compteur.tableMots(fils);
     const TableFrequences lettresEnTranches = compteur.tableLettres(fils);
     QCOMPARE(motsEnTranches.texte, seulMots.texte);
-    QVERIFY(motsEnTranches.rangsCles == seulMots.rangsCles);
     QCOMPARE(lettresEnTranches.texte, seulLettres.texte);
-    QVERIFY(lettresEnTranches.rangsCles == seulLettres.rangsCles);
     const TablesFrequences ensemble = compteur.tables(fils);
     QCOMPARE(ensemble.mots.texte, seulMots.texte);
     QCOMPARE(ensemble.lettres.texte, seulLettres.texte);
@@ -291,12 +289,15 @@ void TstComptage::tablesSurPlusieursFils()
         if (c != u' ' && !ordreLettres.contains(c))
             ordreLettres += c;
     QCOMPARE(compteur.lettres().cles.join(QString()), ordreLettres);
-    QStringList parRang(mots.size());
-    qsizetype ligne = 0;
+    std::vector<CleComptee> lignes;
     motsEnTranches.parcourirLignes([&](const QChar *cle, const QChar *) {
-        parRang[motsEnTranches.rangsCles[size_t(ligne++)]] =
-            QStringView(cle, std::find(cle, cle + 100, u'\t')).toString();
+        lignes.push_back({cle, std::find(cle, cle + 100, u'\t') - cle, 1});
     });
+    const std::vector<int> rangs = rangsParCle(lignes, fils);
+    QVERIFY(rangs == rangsParCle(lignes, 1));
+    QStringList parRang(mots.size());
+    for (size_t ligne = 0; ligne < lignes.size(); ++ligne)
+        parRang[rangs[ligne]] = QString(lignes[ligne].debut, lignes[ligne].longueur);
     QStringList attendu = mots;
     std::sort(attendu.begin(), attendu.end(),
               [](const QString &a, const QString &b) { return a.compare(b) < 0; });
@@ -313,25 +314,21 @@ void TstComptage::compositionAnnulee()
     for (const QString &t : textes)
         cles.push_back({t.constData(), t.size(), 1});
     DrapeauAnnulation drapeau;
-    // So many keys are sorted beside the writing of the text: their ranks are the same.
     for (size_t i = 0; i < cles.size(); ++i)
-        cles[i].compte = qint64(i % 7); // rows in another order than the keys
+        cles[i].compte = qint64(i % 7);
     const TableFrequences table = composerTable(QLatin1StringView("M\r\n"), cles, &drapeau);
     QCOMPARE(table.lignes(), 100000);
+    const std::vector<int> rangs = rangsParCle(cles, 0, &drapeau);
     std::vector<QString> parRang(textes.size());
-    int ligne = 0;
-    table.parcourirLignes([&](const QChar *cle, const QChar *) {
-        const QChar *fin = cle;
-        while (*fin != u'\t')
-            ++fin;
-        parRang[size_t(table.rangsCles[size_t(ligne++)])] = QString(cle, fin - cle);
-    });
+    for (size_t i = 0; i < cles.size(); ++i)
+        parRang[size_t(rangs[i])] = textes[i];
     std::vector<QString> attendu = textes;
     std::sort(attendu.begin(), attendu.end(),
               [](const QString &a, const QString &b) { return a.compare(b) < 0; });
     QVERIFY(parRang == attendu);
     drapeau.annuler();
     QVERIFY_THROWS_EXCEPTION(Annulation, composerTable(QLatin1StringView("M\r\n"), cles, &drapeau));
+    QVERIFY_THROWS_EXCEPTION(Annulation, rangsParCle(cles, 0, &drapeau));
 }
 
 // The bytes that end raw pieces are the ASCII characters that the word rule leaves out; both

@@ -3,6 +3,7 @@
 // The real window: its form, loading a text through the real file dialog, the error boxes, the
 // two tables and the export texts.
 #include "dossier.h"
+#include "itemcle.h"
 #include "mots.h"
 #include "pilote.h"
 
@@ -47,6 +48,8 @@ private slots:
     void triParLUtilisateur();
     void grandeTable_data();
     void grandeTable();
+    void clesSansRang_data();
+    void clesSansRang();
     void cellulesEnLectureSeule();
     void annulationPendantLaProgression();
     void chargementCourtSansProgression();
@@ -544,6 +547,31 @@ void TstFenetre::grandeTable()
 
     w.calculeFq(QStringLiteral("fin"));
     QCOMPARE(lignes(table), QStringLiteral("fin 0001\n"));
+}
+
+// Key cells whose ranks are not known (memory ran short when they were worked out) compare
+// their keys, in the order of QString::compare().
+void TstFenetre::clesSansRang_data()
+{
+    QTest::addColumn<QString>("a");
+    QTest::addColumn<QString>("b");
+    QTest::newRow("capitale avant minuscule") << QStringLiteral("Z") << QStringLiteral("a");
+    QTest::newRow("debut d'une autre") << QStringLiteral("ab") << QStringLiteral("abc");
+    QTest::newRow("derniere unite") << QStringLiteral("abc") << QStringLiteral("abd");
+    QTest::newRow("hors ASCII") << QStringLiteral("z") << QStringLiteral("é");
+}
+
+void TstFenetre::clesSansRang()
+{
+    QFETCH(QString, a);
+    QFETCH(QString, b);
+    const QString texteA = a + u'\t';
+    const QString texteB = b + u'\t';
+    const ItemCle celluleA(texteA.constData(), nullptr);
+    const ItemCle celluleB(texteB.constData(), nullptr);
+    QVERIFY(celluleA < celluleB);
+    QVERIFY(!(celluleB < celluleA));
+    QVERIFY(!(celluleA < celluleA));
 }
 
 void TstFenetre::cellulesEnLectureSeule()
