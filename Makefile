@@ -47,14 +47,15 @@ asan:
 		UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1 \
 		ctest --output-on-failure -j $(JOBS) -E e2e
 
-# The tests that run threads (the analysis on its own, the counting on several), under
-# ThreadSanitizer.
+# The tests that run threads (the analysis on its own, the counting on several, the window's
+# cells and key ranks made on several), under ThreadSanitizer.
 tsan:
 	cmake -S . -B $(TSAN_BUILD) -DCMAKE_BUILD_TYPE=RelWithDebInfo -DMOTS_TSAN=ON -DMOTS_BENCH=OFF \
 		$(WERROR)
-	cmake --build $(TSAN_BUILD) -j $(JOBS) --target tst_analyse tst_parallele tst_comptage
+	cmake --build $(TSAN_BUILD) -j $(JOBS) --target tst_analyse tst_parallele tst_comptage \
+		tst_fenetre
 	cd $(TSAN_BUILD) && TSAN_OPTIONS=halt_on_error=1:suppressions=$(CURDIR)/tests/tsan.supp \
-		ctest --output-on-failure -j $(JOBS) -R 'tst_analyse|tst_parallele|tst_comptage'
+		ctest --output-on-failure -j $(JOBS) -R 'tst_analyse|tst_parallele|tst_comptage|tst_fenetre'
 
 $(FUZZ_BUILD)/tests/fuzz/fuzz_comptage: FORCE
 	cmake -S . -B $(FUZZ_BUILD) -DCMAKE_BUILD_TYPE=RelWithDebInfo -DMOTS_FUZZ=ON \
