@@ -16,7 +16,7 @@ struct TableFrequences {
     // The text of the saved file: the header line, then "key TAB count CR LF" for each row. It
     // is all that the table holds of its keys and counts; the window's cells show it in place.
     QString texte;
-    qsizetype nombreLignes = 0;
+    qsizetype nombreLignes = 0; // the rows after the header line
 
     // Where rows 0, kPasReperes, 2 * kPasReperes... start in the text: a walk through some of
     // the rows starts at the last of these before them.

@@ -39,7 +39,11 @@ QVariant ItemCle::data(int role) const
 
 QTableWidgetItem *ItemCle::clone() const
 {
-    return new ItemCle(*this);
+    // A copy is no cell of its table: it keeps the rank it has, if any, and may outlive where
+    // the table's ranks are made.
+    auto *copie = new ItemCle(*this);
+    copie->m_rangs = nullptr;
+    return copie;
 }
 
 bool ItemCle::operator<(const QTableWidgetItem &autre) const

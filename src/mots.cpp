@@ -59,7 +59,7 @@ void remplirTable(QTableWidget *table, const QStringList &entetes,
     table->setColumnCount(2);
     table->setHorizontalHeaderLabels(entetes);
     table->setRowCount(int(frequences.lignes()));
-    {
+    try {
         // The cells are made on other threads, a slice of rows at a time, while this one sets
         // those already made.
         const QSignalBlocker silence(table->model());
@@ -70,6 +70,12 @@ void remplirTable(QTableWidget *table, const QStringList &entetes,
                 table->setItem(ligne, 1, cellules.prendreCompte(ligne));
             }
         });
+    } catch (...) {
+        // A table filled in part is no table: it is left empty, with no ranks that would point
+        // at cells gone or never made.
+        table->setRowCount(0);
+        rangs.reset();
+        throw;
     }
     {
         const QSignalBlocker silence(entete);

@@ -23,7 +23,8 @@ public:
     RangsCles &operator=(const RangsCles &) = delete;
 
     // The key cell of a row, in the order in which the table was filled; each row once, from any
-    // thread. The cells must outlive this.
+    // thread. This must outlive the cells, and every row must have its cell before the first
+    // sort by key.
     void poser(qsizetype ligne, ItemCle *cellule) { m_cellules[size_t(ligne)] = cellule; }
 
     // Gives every cell its rank, the first time only. Where memory runs short, some cells may be

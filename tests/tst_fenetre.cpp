@@ -6,6 +6,7 @@
 #include "itemcle.h"
 #include "mots.h"
 #include "pilote.h"
+#include "rangscles.h"
 
 #include <QApplication>
 #include <QFile>
@@ -469,6 +470,10 @@ void TstFenetre::secondeAnalyse()
     w.calculeFq(QStringLiteral("p q r s t u v w p"));
     QCOMPARE(motsT->rowCount(), 8);
     QCOMPARE(motsT->item(0, 0)->text(), QStringLiteral("p"));
+    // Sorted by key after tables that never were: the keys of this one.
+    motsT->sortByColumn(0, Qt::AscendingOrder);
+    QCOMPARE(motsT->item(0, 0)->text(), QStringLiteral("p"));
+    QCOMPARE(motsT->item(7, 0)->text(), QStringLiteral("w"));
 
     w.calculeFq(QStringLiteral("  -- \r\n"));
     QCOMPARE(motsT->rowCount(), 0);
@@ -550,7 +555,7 @@ void TstFenetre::grandeTable()
 }
 
 // Key cells whose ranks are not known (memory ran short when they were worked out) compare
-// their keys, in the order of QString::compare().
+// their keys, in the order of QString::compare(), beside each other and beside cells ranked.
 void TstFenetre::clesSansRang_data()
 {
     QTest::addColumn<QString>("a");
@@ -572,6 +577,20 @@ void TstFenetre::clesSansRang()
     QVERIFY(celluleA < celluleB);
     QVERIFY(!(celluleB < celluleA));
     QVERIFY(!(celluleA < celluleA));
+
+    // The first comparison of two cells of a table ranks them; they still order the same way
+    // beside a cell without a rank.
+    RangsCles rangs(2, 1);
+    ItemCle rangeeA(texteA.constData(), &rangs);
+    ItemCle rangeeB(texteB.constData(), &rangs);
+    rangs.poser(0, &rangeeB);
+    rangs.poser(1, &rangeeA);
+    QVERIFY(rangeeA < rangeeB);
+    QVERIFY(!(rangeeB < rangeeA));
+    QVERIFY(rangeeA < celluleB);
+    QVERIFY(!(celluleB < rangeeA));
+    QVERIFY(celluleA < rangeeB);
+    QVERIFY(!(rangeeB < celluleA));
 }
 
 void TstFenetre::cellulesEnLectureSeule()
