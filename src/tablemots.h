@@ -355,13 +355,6 @@ public:
 
     class Fusion;
 
-    void vider()
-    {
-        const DrapeauAnnulation *const annulation = m_annulation;
-        *this = TableMots();
-        m_annulation = annulation;
-    }
-
 private:
     struct alignas(32) Case {
         Prefixe prefixe;
