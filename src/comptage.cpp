@@ -110,7 +110,9 @@ struct MoteurComptage::Tables {
 
 const MoteurComptage::Tables &MoteurComptage::tables()
 {
-    static const std::unique_ptr<const Tables> t = std::make_unique<const Tables>();
+    // Never destroyed: an analysis left to end on its own after a cancel may still read them
+    // while the program ends.
+    static const Tables *const t = new Tables;
     return *t;
 }
 
