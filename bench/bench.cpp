@@ -10,7 +10,8 @@
 // "____", lines of "ooooo", long numbers), the same shifted by one byte, a list of a million
 // distinct words, and real prose (the system's licence texts) repeated to 64 MB. --grand adds
 // a 1 GB text and a 3 GB text whose letter count passes 2^31, and the load and count of the
-// 1 GB text on 1, 2, 4, 8 and all threads.
+// 1 GB text on 1, 2, 4, 8 and all threads, then, for the bound that the machine itself sets,
+// as many processes as threads counting a share of it each on one thread, all at once.
 // Each input is measured in child processes of its own, one for the timings of each step and one
 // for the whole path through the window, so that its peak resident memory is the analysis's
 // own; bench/peer.py does the same job in Python on the same input, for comparison.
@@ -31,6 +32,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
+#include <memory>
 #include <random>
 #include <sys/resource.h>
 #include <thread>
@@ -212,20 +214,33 @@ double memoireMaximaleMo()
     return double(r.ru_maxrss) * 1024 / kMo;
 }
 
-// Measures one input in this process and prints one line of key=value pairs.
-int mesurer(const QString &chemin, int fils)
+// Measures one input in this process and prints one line of key=value pairs. With a share
+// (`partie` of `parties`, from 0), only that share of the file's bytes is counted, once: the
+// shares are cut at even byte offsets, not at separators, which changes no timing.
+int mesurer(const QString &chemin, int fils, int partie = 0, int parties = 1)
 {
     QFile fic(chemin);
     if (!fic.open(QIODevice::ReadOnly))
         qFatal("cannot open %s", qPrintable(chemin));
+    const qint64 debut = fic.size() * partie / parties;
+    const qint64 taille = fic.size() * (partie + 1) / parties - debut;
     // Read once untimed, so that every figure is for a file in the page cache.
-    while (!fic.read(1 << 20).isEmpty())
-        ;
+    fic.seek(debut);
+    for (qint64 lus = 0; lus < taille;) {
+        const QByteArray bloc = fic.read(std::min<qint64>(1 << 20, taille - lus));
+        if (bloc.isEmpty())
+            break;
+        lus += bloc.size();
+    }
+    const ChargeurParallele::Lecture lireFichier = ChargeurParallele::lectureFichier(fic.handle());
+    const ChargeurParallele::Lecture lire = [&](qint64 position, char *tampon, qint64 n) {
+        return lireFichier(debut + position, tampon, n);
+    };
 
     // Load and count alone, then composing both tables from the counts (the analysis thread's
     // last step), then filling the window's tables with them (the window's thread), each the
     // best of three runs for inputs of up to 256 MB (this machine's timings wander).
-    const int essais = fic.size() <= 256'000'000 ? 3 : 1;
+    const int essais = taille <= 256'000'000 && parties == 1 ? 3 : 1;
     QElapsedTimer t;
     double secondesComptage = 1e30;
     double secondesComposition = 1e30;
@@ -234,11 +249,9 @@ int mesurer(const QString &chemin, int fils)
     qsizetype distincts = 0;
     uint empreinteSorties = 0;
     for (int essai = 0; essai < essais; ++essai) {
-        fic.seek(0);
         t.start();
         CompteurFrequences compteur;
-        if (ChargeurParallele(fils).charger(ChargeurParallele::lectureFichier(fic.handle()),
-                                            fic.size(), compteur) != ChargeurTexte::Issue::Lu)
+        if (ChargeurParallele(fils).charger(lire, taille, compteur) != ChargeurTexte::Issue::Lu)
             qFatal("cannot read %s", qPrintable(chemin));
         secondesComptage = std::min(secondesComptage, double(t.nsecsElapsed()) / 1e9);
         t.restart();
@@ -263,7 +276,7 @@ int mesurer(const QString &chemin, int fils)
     }
     std::printf("taille=%lld distincts=%lld comptage=%.4f composition=%.4f remplissage=%.4f "
                 "lettre_max=%lld empreinte=%08x\n",
-                qint64(fic.size()), qint64(distincts), secondesComptage, secondesComposition,
+                taille, qint64(distincts), secondesComptage, secondesComposition,
                 secondesRemplissage, plusGrandeLettre, empreinteSorties);
     return 0;
 }
@@ -326,7 +339,9 @@ int main(int argc, char *argv[])
     QApplication app(argc, argv);
     QStringList arguments = app.arguments().mid(1);
     if (arguments.size() >= 2 && arguments.first() == QLatin1String("--une"))
-        return mesurer(arguments.at(1), arguments.size() == 4 ? arguments.at(3).toInt() : 0);
+        return mesurer(arguments.at(1), arguments.size() >= 4 ? arguments.at(3).toInt() : 0,
+                       arguments.size() == 7 ? arguments.at(5).toInt() : 0,
+                       arguments.size() == 7 ? arguments.at(6).toInt() : 1);
     if (arguments.size() == 2 && arguments.first() == QLatin1String("--fenetre"))
         return mesurerFenetre(arguments.last());
 
@@ -445,5 +460,32 @@ int main(int argc, char *argv[])
                     m.value(QStringLiteral("taille")).toDouble() / kMo / secondes, seul / secondes);
         std::fflush(stdout);
     }
+
+    // What the machine itself gives as many counts at once: each of as many processes as
+    // threads counts its share of the text on one thread, all at the same time, sharing
+    // nothing; no merge, no pour. The slowest of them bounds what the threads can reach.
+    std::vector<std::unique_ptr<QProcess>> processus;
+    for (int i = 0; i < fils; ++i) {
+        processus.push_back(std::make_unique<QProcess>());
+        processus.back()->setProcessChannelMode(QProcess::ForwardedErrorChannel);
+    }
+    for (int i = 0; i < fils; ++i)
+        processus[size_t(i)]->start(app.applicationFilePath(),
+                                    {QStringLiteral("--une"), *grandTexte, QStringLiteral("--fils"),
+                                     QStringLiteral("1"), QStringLiteral("--part"),
+                                     QString::number(i), QString::number(fils)});
+    double lent = 0, total = 0;
+    for (const auto &p : processus) {
+        if (!p->waitForFinished(-1) || p->exitStatus() != QProcess::NormalExit ||
+            p->exitCode() != 0)
+            qFatal("a share of %s could not be counted", qPrintable(*grandTexte));
+        const double s =
+            lireMesure(p->readAllStandardOutput()).value(QStringLiteral("comptage")).toDouble();
+        lent = std::max(lent, s);
+        total += s;
+    }
+    std::printf("%d processes at once, each counting 1/%d on one thread: slowest %.3f s, mean "
+                "%.3f s (%.1fx one thread: the machine's own bound for %d threads)\n",
+                fils, fils, lent, total / fils, seul / lent, fils);
     return 0;
 }
