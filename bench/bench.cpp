@@ -35,7 +35,11 @@
 #include <memory>
 #include <random>
 #include <sys/resource.h>
+#ifdef __linux__
+#include <sys/mman.h>
+#endif
 #include <thread>
+#include <utility>
 #include <vector>
 
 namespace
@@ -205,6 +209,40 @@ void genererRepetition(const QString &chemin, qint64 taille)
     for (qint64 ecrits = 0; ecrits < taille; ecrits += bloc.size())
         if (f.write(bloc) != bloc.size())
             qFatal("cannot write %s", qPrintable(chemin));
+}
+
+// What this machine takes to give a process fresh memory, in microseconds per 4 KiB: 64 MiB
+// mapped and written once, a byte a page, in pages of 4 KiB and then (where the system gives
+// them) of 2 MiB, the best of three. The path through the window runs on memory that the
+// process takes fresh, so that its figures follow this cost from one machine to another.
+std::pair<double, double> coutMemoireFraiche()
+{
+#ifdef __linux__
+    constexpr size_t kTaille = size_t(64) << 20, kGrande = size_t(2) << 20;
+    const auto mesurer = [](bool grandes) {
+        double meilleur = 1e30;
+        for (int essai = 0; essai < 3; ++essai) {
+            QElapsedTimer t;
+            t.start();
+            void *carte = mmap(nullptr, kTaille + kGrande, PROT_READ | PROT_WRITE,
+                               MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+            if (carte == MAP_FAILED)
+                return 0.0;
+            auto *debut = reinterpret_cast<char *>(
+                (reinterpret_cast<quintptr>(carte) + kGrande - 1) & ~quintptr(kGrande - 1));
+            if (grandes)
+                madvise(debut, kTaille, MADV_HUGEPAGE);
+            for (size_t i = 0; i < kTaille; i += 4096)
+                static_cast<volatile char *>(debut)[i] = 1;
+            meilleur = std::min(meilleur, double(t.nsecsElapsed()) / 1e3 / double(kTaille / 4096));
+            munmap(carte, kTaille + kGrande);
+        }
+        return meilleur;
+    };
+    return {mesurer(false), mesurer(true)};
+#else
+    return {0.0, 0.0};
+#endif
 }
 
 double memoireMaximaleMo()
@@ -383,8 +421,10 @@ int main(int argc, char *argv[])
 
     const QString peerPy = QStringLiteral(MOTS_BENCH_DIR "/peer.py");
     const int fils = ChargeurParallele().fils();
-    std::printf("cores: %u, counting on %d threads   MB = 10^6 bytes\n",
-                std::thread::hardware_concurrency(), fils);
+    const auto [page, grandePage] = coutMemoireFraiche();
+    std::printf("cores: %u, counting on %d threads   MB = 10^6 bytes   fresh memory: %.2f us "
+                "per 4 KiB in pages of 4 KiB, %.2f us in pages of 2 MiB\n",
+                std::thread::hardware_concurrency(), fils, page, grandePage);
     std::printf("%-22s %8s %9s %8s %10s %8s %7s %8s %8s %8s %8s %8s %9s %7s\n", "input", "size",
                 "distinct", "1 thread", "load+count", "compose", "fill", "whole", "sort key",
                 "sort cnt", "peak RSS", "B/word", "python", "ratio");
