@@ -215,6 +215,8 @@ void genererRepetition(const QString &chemin, qint64 taille)
 // mapped and written once, a byte a page, in pages of 4 KiB and then (where the system gives
 // them) of 2 MiB, the best of three. The path through the window runs on memory that the
 // process takes fresh, so that its figures follow this cost from one machine to another.
+// Measured in a process of its own: a child starts with its parent's peak resident memory as
+// its own, which would then count in every later child's peak.
 std::pair<double, double> coutMemoireFraiche()
 {
 #ifdef __linux__
@@ -382,6 +384,11 @@ int main(int argc, char *argv[])
                        arguments.size() == 7 ? arguments.at(6).toInt() : 1);
     if (arguments.size() == 2 && arguments.first() == QLatin1String("--fenetre"))
         return mesurerFenetre(arguments.last());
+    if (arguments.size() == 1 && arguments.first() == QLatin1String("--memoire")) {
+        const auto [page, grandePage] = coutMemoireFraiche();
+        std::printf("page=%.3f grande_page=%.3f\n", page, grandePage);
+        return 0;
+    }
 
     bool grand = false;
     bool peer = true;
@@ -421,7 +428,10 @@ int main(int argc, char *argv[])
 
     const QString peerPy = QStringLiteral(MOTS_BENCH_DIR "/peer.py");
     const int fils = ChargeurParallele().fils();
-    const auto [page, grandePage] = coutMemoireFraiche();
+    const auto memoire =
+        lireMesure(lancer(app.applicationFilePath(), {QStringLiteral("--memoire")}));
+    const double page = memoire.value(QStringLiteral("page")).toDouble();
+    const double grandePage = memoire.value(QStringLiteral("grande_page")).toDouble();
     std::printf("cores: %u, counting on %d threads   MB = 10^6 bytes   fresh memory: %.2f us "
                 "per 4 KiB in pages of 4 KiB, %.2f us in pages of 2 MiB\n",
                 std::thread::hardware_concurrency(), fils, page, grandePage);
