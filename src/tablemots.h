@@ -19,9 +19,11 @@
 
 #include <algorithm>
 #include <array>
+#include <cstdlib>
 #include <cstring>
 #include <limits>
 #include <new>
+#include <type_traits>
 #include <utility>
 #include <vector>
 
@@ -146,19 +148,160 @@ template <typename T> struct AllocateurGrandesPages {
     }
 };
 
-// Leaves the elements that resize() adds uninitialised: for arrays whose new elements are all
-// written next, on several threads, so that each thread first touches its own share.
-template <typename T> struct AllocateurSansZero : std::allocator<T> {
-    AllocateurSansZero() = default;
-    template <typename U> AllocateurSansZero(const AllocateurSansZero<U> &) {}
-    template <typename U> struct rebind {
-        using other = AllocateurSansZero<U>;
-    };
-    template <typename U> void construct(U *p) { ::new (static_cast<void *>(p)) U; }
-    template <typename U, typename... A> void construct(U *p, A &&...a)
+// A growing array of plain values, for the keys of a table and their units, which grow by one
+// key at a time as the text is read. Elements that resize() adds are left uninitialised: they
+// are all written next, possibly on several threads, so that each thread first touches its own
+// share. On Linux a large array is mapped on its own (on pages of 2 MiB from that size on) and
+// grows where it lies, the system moving its pages if it must: it is neither copied nor
+// touched anew as it grows, and it takes nothing from the heaps, which keep what they are given
+// back for the thread that freed it.
+template <typename T> class Tampon
+{
+    static_assert(std::is_trivially_copyable_v<T>, "the values are moved as bytes");
+    static_assert((size_t(1) << 12) % sizeof(T) == 0, "whole values in a page");
+
+public:
+    Tampon() = default;
+    ~Tampon() { liberer(); }
+    Tampon(Tampon &&autre) noexcept
+        : m_donnees(std::exchange(autre.m_donnees, nullptr)),
+          m_taille(std::exchange(autre.m_taille, 0)), m_capacite(std::exchange(autre.m_capacite, 0))
     {
-        ::new (static_cast<void *>(p)) U(std::forward<A>(a)...);
     }
+    Tampon &operator=(Tampon &&autre) noexcept
+    {
+        Tampon(std::move(autre)).swap(*this);
+        return *this;
+    }
+    Tampon(const Tampon &) = delete;
+    Tampon &operator=(const Tampon &) = delete;
+    void swap(Tampon &autre) noexcept
+    {
+        std::swap(m_donnees, autre.m_donnees);
+        std::swap(m_taille, autre.m_taille);
+        std::swap(m_capacite, autre.m_capacite);
+    }
+
+    size_t size() const { return m_taille; }
+    size_t capacity() const { return m_capacite; }
+    bool empty() const { return m_taille == 0; }
+    T *data() { return m_donnees; }
+    const T *data() const { return m_donnees; }
+    T *end() { return m_donnees + m_taille; }
+    T &operator[](size_t i) { return m_donnees[i]; }
+    const T &operator[](size_t i) const { return m_donnees[i]; }
+
+    void reserve(size_t n)
+    {
+        if (n > m_capacite)
+            changerCapacite(n);
+    }
+    void resize(size_t n)
+    {
+        reserve(n);
+        m_taille = n;
+    }
+    void push_back(const T &x)
+    {
+        if (m_taille == m_capacite)
+            grandir(1);
+        m_donnees[m_taille++] = x;
+    }
+    void append(const T *debut, size_t n)
+    {
+        if (m_capacite - m_taille < n)
+            grandir(n);
+        if (n)
+            std::memcpy(static_cast<void *>(m_donnees + m_taille), debut, n * sizeof(T));
+        m_taille += n;
+    }
+
+private:
+    // From this size on, an array is mapped on its own; from the second, on pages of 2 MiB.
+    static constexpr size_t kCarte = size_t(1) << 18;
+    static constexpr size_t kGrandePage = size_t(1) << 21;
+    static constexpr size_t kPage = size_t(1) << 12;
+    static constexpr size_t kMaximum = std::numeric_limits<size_t>::max() / sizeof(T) / 4;
+
+    static bool carte(size_t capacite)
+    {
+#ifdef __linux__
+        return capacite * sizeof(T) >= kCarte;
+#else
+        Q_UNUSED(capacite);
+        return false;
+#endif
+    }
+    // The bytes mapped for a capacity: whole pages, whole large pages from their size on.
+    static size_t octets(size_t capacite)
+    {
+        const size_t o = capacite * sizeof(T);
+        if (!carte(capacite))
+            return o;
+        const size_t page = o >= kGrandePage ? kGrandePage : kPage;
+        return (o + page - 1) & ~(page - 1);
+    }
+
+    Q_NEVER_INLINE void grandir(size_t plus)
+    {
+        if (plus > kMaximum - m_taille)
+            throw std::bad_alloc();
+        changerCapacite(std::max({m_capacite * 2, m_taille + plus, size_t(16)}));
+    }
+
+    void changerCapacite(size_t capacite)
+    {
+        if (capacite > kMaximum)
+            throw std::bad_alloc();
+#ifdef __linux__
+        if (carte(capacite)) {
+            // What the mapping holds beyond the capacity asked for is used too.
+            const size_t longueur = octets(capacite);
+            void *nouveau;
+            if (carte(m_capacite)) {
+                nouveau = mremap(m_donnees, octets(m_capacite), longueur, MREMAP_MAYMOVE);
+                if (nouveau == MAP_FAILED)
+                    throw std::bad_alloc();
+            } else {
+                nouveau = mmap(nullptr, longueur, PROT_READ | PROT_WRITE,
+                               MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+                if (nouveau == MAP_FAILED)
+                    throw std::bad_alloc();
+                if (m_taille)
+                    std::memcpy(nouveau, static_cast<const void *>(m_donnees),
+                                m_taille * sizeof(T));
+                std::free(m_donnees);
+            }
+#ifdef MADV_HUGEPAGE
+            if (longueur >= kGrandePage)
+                madvise(nouveau, longueur, MADV_HUGEPAGE); // only advice: it may fail, harmlessly
+#endif
+            m_donnees = static_cast<T *>(nouveau);
+            m_capacite = longueur / sizeof(T);
+            return;
+        }
+#endif
+        void *const nouveau = std::realloc(static_cast<void *>(m_donnees), octets(capacite));
+        if (!nouveau)
+            throw std::bad_alloc();
+        m_donnees = static_cast<T *>(nouveau);
+        m_capacite = capacite;
+    }
+
+    void liberer() noexcept
+    {
+#ifdef __linux__
+        if (carte(m_capacite)) {
+            munmap(m_donnees, octets(m_capacite));
+            return;
+        }
+#endif
+        std::free(m_donnees);
+    }
+
+    T *m_donnees = nullptr;
+    size_t m_taille = 0;
+    size_t m_capacite = 0;
 };
 
 } // namespace tablemots
@@ -402,7 +545,7 @@ private:
     {
         c = Case{p, longueurCourte(longueur), quint32(m_cles.size()), poids};
         m_cles.push_back(Cle{qsizetype(m_texte.size()), longueur});
-        m_texte.insert(m_texte.end(), cle, cle + longueur);
+        m_texte.append(cle, size_t(longueur));
         if constexpr (sizeof(Unite) == 1) {
             for (auto it = m_texte.end() - longueur; it != m_texte.end(); ++it)
                 if (*it >= 'A' && *it <= 'Z')
@@ -451,9 +594,9 @@ private:
         m_cases.swap(cases);
     }
 
-    Cases m_cases; // open addressing, a power of two in size
-    std::vector<Cle, tablemots::AllocateurSansZero<Cle>> m_cles; // in the order of first occurrence
-    std::vector<Unite, tablemots::AllocateurSansZero<Unite>> m_texte; // the keys, one after another
+    Cases m_cases;                    // open addressing, a power of two in size
+    tablemots::Tampon<Cle> m_cles;    // in the order of first occurrence
+    tablemots::Tampon<Unite> m_texte; // the keys, one after another
     const DrapeauAnnulation *m_annulation = nullptr;
 };
 
