@@ -18,6 +18,7 @@
 #include "chargement.h"
 #include "chargementparallele.h"
 #include "comptage.h"
+#include "memoire.h"
 #include "mots.h"
 
 #include <QApplication>
@@ -374,6 +375,7 @@ QByteArray lancer(const QString &programme, const QStringList &arguments)
 
 int main(int argc, char *argv[])
 {
+    reglerTas(); // as the program does
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
         qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);

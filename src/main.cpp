@@ -1,6 +1,7 @@
 // SPDX-FileCopyrightText: 2026 The mots developers
 // SPDX-License-Identifier: MIT
 #include "lignedecommande.h"
+#include "memoire.h"
 #include "mots.h"
 
 #include <QApplication>
@@ -34,6 +35,7 @@ int repondre(const LigneDeCommande &ligne)
 
 int main(int argc, char *argv[])
 {
+    reglerTas();
     QCoreApplication::setApplicationName(QStringLiteral("mots"));
     QCoreApplication::setApplicationVersion(QStringLiteral(MOTS_VERSION));
     QCoreApplication::setOrganizationDomain(QStringLiteral("mots.github.io"));

@@ -9,6 +9,9 @@
 #include <algorithm>
 #include <limits>
 
+#ifdef __GLIBC__
+#include <malloc.h>
+#endif
 #ifdef Q_OS_LINUX
 #include <sys/resource.h>
 #include <unistd.h>
@@ -124,5 +127,13 @@ qint64 memoireDisponible()
                      resteSousLimite(RLIMIT_DATA, 5), memoireDuGroupe()});
 #else
     return kInconnue;
+#endif
+}
+
+void reglerTas()
+{
+#ifdef __GLIBC__
+    mallopt(M_TOP_PAD, 4 << 20);
+    mallopt(M_MMAP_THRESHOLD, 32 << 20);
 #endif
 }
