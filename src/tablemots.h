@@ -222,6 +222,19 @@ private:
     static constexpr size_t kGrandePage = size_t(1) << 21;
     static constexpr size_t kPage = size_t(1) << 12;
     static constexpr size_t kMaximum = std::numeric_limits<size_t>::max() / sizeof(T) / 4;
+    // ThreadSanitizer does not follow the pages that the system moves: there an array that grows
+    // is mapped anew and copied, as the memory a thread frees may then be mapped for another.
+#if defined(__SANITIZE_THREAD__)
+    static constexpr bool kDeplacer = false;
+#elif defined(__has_feature)
+#if __has_feature(thread_sanitizer)
+    static constexpr bool kDeplacer = false;
+#else
+    static constexpr bool kDeplacer = true;
+#endif
+#else
+    static constexpr bool kDeplacer = true;
+#endif
 
     static bool carte(size_t capacite)
     {
@@ -258,7 +271,7 @@ private:
             // What the mapping holds beyond the capacity asked for is used too.
             const size_t longueur = octets(capacite);
             void *nouveau;
-            if (carte(m_capacite)) {
+            if (carte(m_capacite) && kDeplacer) {
                 nouveau = mremap(m_donnees, octets(m_capacite), longueur, MREMAP_MAYMOVE);
                 if (nouveau == MAP_FAILED)
                     throw std::bad_alloc();
@@ -270,7 +283,7 @@ private:
                 if (m_taille)
                     std::memcpy(nouveau, static_cast<const void *>(m_donnees),
                                 m_taille * sizeof(T));
-                std::free(m_donnees);
+                liberer();
             }
 #ifdef MADV_HUGEPAGE
             if (longueur >= kGrandePage)
