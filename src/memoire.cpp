@@ -133,7 +133,7 @@ qint64 memoireDisponible()
 void reglerTas()
 {
 #ifdef __GLIBC__
-    mallopt(M_TOP_PAD, 4 << 20);
+    mallopt(M_TOP_PAD, 1 << 20);
     mallopt(M_MMAP_THRESHOLD, 32 << 20);
 #endif
 }

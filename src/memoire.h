@@ -11,11 +11,12 @@
 // largest qint64 when none of them can be read.
 qint64 memoireDisponible();
 
-// Sets the C library's heap for analyses, once, as the program starts: a thread's heap grows a
-// few megabytes at a time instead of a page or so (fifteen threads growing theirs a page at a
-// time wait on one another in the system), and blocks of up to 32 MiB come from the heaps,
-// where the memory that the threads free serves again, instead of being mapped and cleared
-// anew each time. Where the C library is another, nothing changes.
+// Sets the C library's heap for analyses, once, as the program starts. A thread's heap grows a
+// megabyte at a time instead of a page or so (fifteen threads growing theirs a page at a time
+// wait on one another in the system), and keeps no more than that at its top once memory is
+// freed. Blocks of up to 32 MiB come from the heaps, where the memory that the threads free
+// serves again, instead of being mapped and cleared anew each time. Where the C library is
+// another, nothing changes.
 void reglerTas();
 
 #endif
