@@ -88,6 +88,30 @@ Q_ALWAYS_INLINE quint64 melanger(quint64 x, quint64 y)
 #endif
 }
 
+#if defined(__linux__) && defined(MADV_HUGEPAGE)
+inline constexpr size_t kGrandePage = size_t(1) << 21;
+
+// Maps `longueur` bytes, a multiple of 2 MiB, on a 2 MiB boundary, to be held on pages of 2 MiB
+// where the system has them; nullptr when the system gives no memory. A page more is mapped,
+// then cut down to the aligned pages (a system that aligns by itself leaves nothing to cut).
+inline void *carteGrandesPages(size_t longueur)
+{
+    void *const carte = mmap(nullptr, longueur + kGrandePage, PROT_READ | PROT_WRITE,
+                             MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+    if (carte == MAP_FAILED)
+        return nullptr;
+    auto *const debut = static_cast<char *>(carte);
+    auto *const aligne = reinterpret_cast<char *>(
+        (reinterpret_cast<quintptr>(debut) + kGrandePage - 1) & ~quintptr(kGrandePage - 1));
+    if (aligne != debut)
+        munmap(debut, size_t(aligne - debut));
+    if (const size_t apres = size_t(debut + longueur + kGrandePage - (aligne + longueur)))
+        munmap(aligne + longueur, apres);
+    madvise(aligne, longueur, MADV_HUGEPAGE); // only advice: it may fail and change nothing
+    return aligne;
+}
+#endif
+
 // Allocates a large array on pages of 2 MiB where the system has them: a table of several
 // megabytes read at random then costs no walk through the page tables at each read. On Linux a
 // large array is mapped on its own and unmapped when freed, so that the memory of a table that
@@ -108,21 +132,10 @@ template <typename T> struct AllocateurGrandesPages {
         const size_t octets = n * sizeof(T);
 #if defined(__linux__) && defined(MADV_HUGEPAGE)
         if (octets >= kPage) {
-            // Mapped a page more than needed, then cut down to whole pages of 2 MiB.
-            const size_t longueur = arrondi(octets);
-            void *const carte = mmap(nullptr, longueur + kPage, PROT_READ | PROT_WRITE,
-                                     MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
-            if (carte == MAP_FAILED)
+            void *const carte = carteGrandesPages(arrondi(octets));
+            if (!carte)
                 throw std::bad_alloc();
-            auto *const debut = static_cast<char *>(carte);
-            auto *const aligne = reinterpret_cast<char *>(
-                (reinterpret_cast<quintptr>(debut) + kPage - 1) & ~quintptr(kPage - 1));
-            if (aligne != debut)
-                munmap(debut, size_t(aligne - debut));
-            if (const size_t apres = size_t(debut + longueur + kPage - (aligne + longueur)))
-                munmap(aligne + longueur, apres);
-            madvise(aligne, longueur, MADV_HUGEPAGE); // only advice: it may fail and change nothing
-            return reinterpret_cast<T *>(aligne);
+            return static_cast<T *>(carte);
         }
 #endif
         return static_cast<T *>(::operator new(octets, std::align_val_t(alignement(octets))));
@@ -219,7 +232,7 @@ public:
 private:
     // From this size on, an array is mapped on its own; from the second, on pages of 2 MiB.
     static constexpr size_t kCarte = size_t(1) << 18;
-    static constexpr size_t kGrandePage = size_t(1) << 21;
+    static constexpr size_t kGrande = size_t(1) << 21;
     static constexpr size_t kPage = size_t(1) << 12;
     static constexpr size_t kMaximum = std::numeric_limits<size_t>::max() / sizeof(T) / 4;
     // ThreadSanitizer does not follow the pages that the system moves: there an array that grows
@@ -251,7 +264,7 @@ private:
         const size_t o = capacite * sizeof(T);
         if (!carte(capacite))
             return o;
-        const size_t page = o >= kGrandePage ? kGrandePage : kPage;
+        const size_t page = o >= kGrande ? kGrande : kPage;
         return (o + page - 1) & ~(page - 1);
     }
 
@@ -268,26 +281,41 @@ private:
             throw std::bad_alloc();
 #ifdef __linux__
         if (carte(capacite)) {
-            // What the mapping holds beyond the capacity asked for is used too.
+            // What the mapping holds beyond the capacity asked for is used too. A large array
+            // goes to a place of its own on a 2 MiB boundary, where its pages moved there
+            // keep theirs.
             const size_t longueur = octets(capacite);
-            void *nouveau;
+            void *nouveau = nullptr;
+#ifdef MADV_HUGEPAGE
+            if (longueur >= kGrande && !(nouveau = carteGrandesPages(longueur)))
+                throw std::bad_alloc();
+#endif
             if (carte(m_capacite) && kDeplacer) {
-                nouveau = mremap(m_donnees, octets(m_capacite), longueur, MREMAP_MAYMOVE);
-                if (nouveau == MAP_FAILED)
+                void *const place =
+                    nouveau ? mremap(m_donnees, octets(m_capacite), longueur,
+                                     MREMAP_MAYMOVE | MREMAP_FIXED, nouveau)
+                            : mremap(m_donnees, octets(m_capacite), longueur, MREMAP_MAYMOVE);
+                if (place == MAP_FAILED) {
+                    if (nouveau)
+                        munmap(nouveau, longueur);
                     throw std::bad_alloc();
+                }
+                nouveau = place;
             } else {
-                nouveau = mmap(nullptr, longueur, PROT_READ | PROT_WRITE,
-                               MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
-                if (nouveau == MAP_FAILED)
-                    throw std::bad_alloc();
+                if (!nouveau) {
+                    nouveau = mmap(nullptr, longueur, PROT_READ | PROT_WRITE,
+                                   MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+                    if (nouveau == MAP_FAILED)
+                        throw std::bad_alloc();
+                }
                 if (m_taille)
                     std::memcpy(nouveau, static_cast<const void *>(m_donnees),
                                 m_taille * sizeof(T));
                 liberer();
             }
 #ifdef MADV_HUGEPAGE
-            if (longueur >= kGrandePage)
-                madvise(nouveau, longueur, MADV_HUGEPAGE); // only advice: it may fail, harmlessly
+            if (longueur >= kGrande)
+                madvise(nouveau, longueur, MADV_HUGEPAGE); // pages moved in: only advice
 #endif
             m_donnees = static_cast<T *>(nouveau);
             m_capacite = longueur / sizeof(T);
