@@ -214,6 +214,7 @@ public:
         reserve(n);
         m_taille = n;
     }
+    // What is added must not lie in the array itself, which may move as it grows.
     void push_back(const T &x)
     {
         if (m_taille == m_capacite)
@@ -222,6 +223,8 @@ public:
     }
     void append(const T *debut, size_t n)
     {
+        Q_ASSERT(!n || quintptr(debut + n) <= quintptr(m_donnees) ||
+                 quintptr(debut) >= quintptr(m_donnees + m_capacite));
         if (m_capacite - m_taille < n)
             grandir(n);
         if (n)
@@ -272,7 +275,8 @@ private:
     {
         if (plus > kMaximum - m_taille)
             throw std::bad_alloc();
-        changerCapacite(std::max({m_capacite * 2, m_taille + plus, size_t(16)}));
+        changerCapacite(
+            std::max({std::min(m_capacite * 2, kMaximum), m_taille + plus, size_t(16)}));
     }
 
     void changerCapacite(size_t capacite)
