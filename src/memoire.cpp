@@ -133,7 +133,12 @@ qint64 memoireDisponible()
 void reglerTas()
 {
 #ifdef __GLIBC__
-    mallopt(M_TOP_PAD, 1 << 20);
-    mallopt(M_MMAP_THRESHOLD, 32 << 20);
+    // Settings of the user's own for the heap are left as they are. A C library that refuses
+    // the threshold (an older one on a 32-bit system) keeps its own tuning whole: setting the
+    // top alone would end it.
+    if (qgetenv("GLIBC_TUNABLES").contains("glibc.malloc."))
+        return;
+    if (mallopt(M_MMAP_THRESHOLD, 32 << 20))
+        mallopt(M_TOP_PAD, 1 << 20);
 #endif
 }

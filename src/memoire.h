@@ -16,7 +16,7 @@ qint64 memoireDisponible();
 // wait on one another in the system), and keeps no more than that at its top once memory is
 // freed. Blocks of up to 32 MiB come from the heaps, where the memory that the threads free
 // serves again, instead of being mapped and cleared anew each time. Where the C library is
-// another, nothing changes.
+// another, or the user set its heap through GLIBC_TUNABLES, nothing changes.
 void reglerTas();
 
 #endif
