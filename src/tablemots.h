@@ -240,22 +240,31 @@ private:
     static constexpr size_t kMaximum = std::numeric_limits<size_t>::max() / sizeof(T) / 4;
     // ThreadSanitizer does not follow the pages that the system moves: there an array that grows
     // is mapped anew and copied, as the memory a thread frees may then be mapped for another.
-#if defined(__SANITIZE_THREAD__)
-    static constexpr bool kDeplacer = false;
-#elif defined(__has_feature)
-#if __has_feature(thread_sanitizer)
+    // AddressSanitizer guards only what the heap gives: there every array comes from it.
+#if defined(__has_feature)
+#define MOTS_TAMPON_TSAN __has_feature(thread_sanitizer)
+#define MOTS_TAMPON_ASAN __has_feature(address_sanitizer)
+#else
+#define MOTS_TAMPON_TSAN 0
+#define MOTS_TAMPON_ASAN 0
+#endif
+#if defined(__SANITIZE_THREAD__) || MOTS_TAMPON_TSAN
     static constexpr bool kDeplacer = false;
 #else
     static constexpr bool kDeplacer = true;
 #endif
+#if defined(__SANITIZE_ADDRESS__) || MOTS_TAMPON_ASAN
+    static constexpr bool kCartes = false;
 #else
-    static constexpr bool kDeplacer = true;
+    static constexpr bool kCartes = true;
 #endif
+#undef MOTS_TAMPON_TSAN
+#undef MOTS_TAMPON_ASAN
 
     static bool carte(size_t capacite)
     {
 #ifdef __linux__
-        return capacite * sizeof(T) >= kCarte;
+        return kCartes && capacite * sizeof(T) >= kCarte;
 #else
         Q_UNUSED(capacite);
         return false;
