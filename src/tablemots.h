@@ -88,8 +88,10 @@ Q_ALWAYS_INLINE quint64 melanger(quint64 x, quint64 y)
 #endif
 }
 
-#if defined(__linux__) && defined(MADV_HUGEPAGE)
+// The size of the system's large pages.
 inline constexpr size_t kGrandePage = size_t(1) << 21;
+
+#if defined(__linux__) && defined(MADV_HUGEPAGE)
 
 // Maps `longueur` bytes, a multiple of 2 MiB, on a 2 MiB boundary, to be held on pages of 2 MiB
 // where the system has them; nullptr when the system gives no memory. A page more is mapped,
@@ -119,7 +121,7 @@ inline void *carteGrandesPages(size_t longueur)
 // heap of the thread that allocated it.
 template <typename T> struct AllocateurGrandesPages {
     using value_type = T;
-    static constexpr size_t kPage = size_t(1) << 21;
+    static constexpr size_t kPage = kGrandePage;
 
     AllocateurGrandesPages() = default;
     template <typename U> AllocateurGrandesPages(const AllocateurGrandesPages<U> &) {}
@@ -235,7 +237,6 @@ public:
 private:
     // From this size on, an array is mapped on its own; from the second, on pages of 2 MiB.
     static constexpr size_t kCarte = size_t(1) << 18;
-    static constexpr size_t kGrande = size_t(1) << 21;
     static constexpr size_t kPage = size_t(1) << 12;
     static constexpr size_t kMaximum = std::numeric_limits<size_t>::max() / sizeof(T) / 4;
     // ThreadSanitizer does not follow the pages that the system moves: there an array that grows
@@ -276,7 +277,7 @@ private:
         const size_t o = capacite * sizeof(T);
         if (!carte(capacite))
             return o;
-        const size_t page = o >= kGrande ? kGrande : kPage;
+        const size_t page = o >= kGrandePage ? kGrandePage : kPage;
         return (o + page - 1) & ~(page - 1);
     }
 
@@ -300,7 +301,7 @@ private:
             const size_t longueur = octets(capacite);
             void *nouveau = nullptr;
 #ifdef MADV_HUGEPAGE
-            if (longueur >= kGrande && !(nouveau = carteGrandesPages(longueur)))
+            if (longueur >= kGrandePage && !(nouveau = carteGrandesPages(longueur)))
                 throw std::bad_alloc();
 #endif
             if (carte(m_capacite) && kDeplacer) {
@@ -313,6 +314,11 @@ private:
                         munmap(nouveau, longueur);
                     throw std::bad_alloc();
                 }
+#ifdef MADV_HUGEPAGE
+                // The pages moved in keep the advice of where they were.
+                if (nouveau)
+                    madvise(nouveau, longueur, MADV_HUGEPAGE);
+#endif
                 nouveau = place;
             } else {
                 if (!nouveau) {
@@ -326,10 +332,6 @@ private:
                                 m_taille * sizeof(T));
                 liberer();
             }
-#ifdef MADV_HUGEPAGE
-            if (longueur >= kGrande)
-                madvise(nouveau, longueur, MADV_HUGEPAGE); // pages moved in: only advice
-#endif
             m_donnees = static_cast<T *>(nouveau);
             m_capacite = longueur / sizeof(T);
             return;
