@@ -6,6 +6,7 @@
 
 #include <atomic>
 #include <cstdint>
+#include <mutex>
 #include <new>
 
 #ifdef Q_OS_UNIX
@@ -33,29 +34,8 @@ struct ReserveCellules::Bloc {
         return reinterpret_cast<Bloc *>(reinterpret_cast<std::uintptr_t>(cellule) &
                                         ~(kTailleBloc - 1));
     }
-    // A block aligned on its size. Where the system maps memory, twice the size is mapped and
-    // the ends around the aligned block given back, so that the block takes no more address
-    // space than its size (an aligned allocation would take twice as much, and a limit on the
-    // address space counts it).
-    static void *nouveau()
-    {
-#ifdef Q_OS_UNIX
-        void *p = mmap(nullptr, 2 * kTailleBloc, PROT_READ | PROT_WRITE,
-                       MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
-        if (p == MAP_FAILED)
-            throw std::bad_alloc();
-        const auto debut = reinterpret_cast<std::uintptr_t>(p);
-        const std::uintptr_t aligne = (debut + kTailleBloc - 1) & ~(kTailleBloc - 1);
-        if (aligne > debut)
-            munmap(p, aligne - debut);
-        if (aligne + kTailleBloc < debut + 2 * kTailleBloc)
-            munmap(reinterpret_cast<void *>(aligne + kTailleBloc),
-                   debut + 2 * kTailleBloc - aligne - kTailleBloc);
-        return reinterpret_cast<void *>(aligne);
-#else
-        return ::operator new(kTailleBloc, std::align_val_t(kTailleBloc));
-#endif
-    }
+    // A block aligned on its size, from the lot that the reserves share.
+    static void *nouveau();
     static void lacher(Bloc *b) noexcept
     {
         if (b->parts.fetch_sub(1, std::memory_order_acq_rel) == 1)
@@ -71,6 +51,64 @@ struct ReserveCellules::Bloc {
 #endif
     }
 };
+
+namespace
+{
+
+#ifdef Q_OS_UNIX
+// Blocks mapped ahead, a lot at a time, for every thread's reserve. A change to the process's
+// memory map is made under a lock that the page faults of all its threads wait on: the threads
+// that make the cells of a table each take a block or two at once, and one mapping for all of
+// them changes the map once instead of three times a block (a mapping, then its ends cut off
+// around the aligned block). A block not taken yet takes no memory, only address space.
+class LotBlocs
+{
+public:
+    static constexpr std::size_t kBlocs = 32;
+    void *prendre()
+    {
+        const std::lock_guard garde(m_verrou);
+        if (m_suivant == m_fin) {
+            // A block more is mapped, and the ends around the aligned blocks given back, so that
+            // the lot takes no more address space than its blocks.
+            constexpr std::size_t kTaille = (kBlocs + 1) * kTailleBloc;
+            void *p =
+                mmap(nullptr, kTaille, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+            if (p == MAP_FAILED)
+                throw std::bad_alloc();
+            const auto debut = reinterpret_cast<std::uintptr_t>(p);
+            const std::uintptr_t aligne = (debut + kTailleBloc - 1) & ~(kTailleBloc - 1);
+            if (aligne > debut)
+                munmap(p, aligne - debut);
+            const std::uintptr_t finLot = aligne + kBlocs * kTailleBloc;
+            if (finLot < debut + kTaille)
+                munmap(reinterpret_cast<void *>(finLot), debut + kTaille - finLot);
+            m_suivant = aligne;
+            m_fin = finLot;
+        }
+        const std::uintptr_t bloc = m_suivant;
+        m_suivant += kTailleBloc;
+        return reinterpret_cast<void *>(bloc);
+    }
+
+private:
+    std::mutex m_verrou;
+    std::uintptr_t m_suivant = 0;
+    std::uintptr_t m_fin = 0;
+};
+#endif
+
+} // namespace
+
+void *ReserveCellules::Bloc::nouveau()
+{
+#ifdef Q_OS_UNIX
+    static LotBlocs lot;
+    return lot.prendre();
+#else
+    return ::operator new(kTailleBloc, std::align_val_t(kTailleBloc));
+#endif
+}
 
 ReserveCellules::~ReserveCellules()
 {
