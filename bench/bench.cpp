@@ -361,14 +361,24 @@ QHash<QString, QString> lireMesure(const QByteArray &sortie)
     return valeurs;
 }
 
+// Waits for a child and returns what it printed. What it wrote on its error channel is shown
+// only when it fails: the warnings that every child's Qt gives (a runtime folder not set, say)
+// would otherwise come between the lines of the tables.
+QByteArray attendre(QProcess &p, const QString &quoi)
+{
+    if (!p.waitForFinished(-1) || p.exitStatus() != QProcess::NormalExit || p.exitCode() != 0) {
+        const QByteArray erreurs = p.readAllStandardError();
+        std::fwrite(erreurs.constData(), 1, size_t(erreurs.size()), stderr);
+        qFatal("%s failed", qPrintable(quoi));
+    }
+    return p.readAllStandardOutput();
+}
+
 QByteArray lancer(const QString &programme, const QStringList &arguments)
 {
     QProcess p;
-    p.setProcessChannelMode(QProcess::ForwardedErrorChannel);
     p.start(programme, arguments);
-    if (!p.waitForFinished(-1) || p.exitStatus() != QProcess::NormalExit || p.exitCode() != 0)
-        qFatal("%s failed", qPrintable(programme));
-    return p.readAllStandardOutput();
+    return attendre(p, programme + u' ' + arguments.join(u' '));
 }
 
 } // namespace
@@ -517,10 +527,8 @@ int main(int argc, char *argv[])
     // threads counts its share of the text on one thread, all at the same time, sharing
     // nothing; no merge, no pour. The slowest of them bounds what the threads can reach.
     std::vector<std::unique_ptr<QProcess>> processus;
-    for (int i = 0; i < fils; ++i) {
+    for (int i = 0; i < fils; ++i)
         processus.push_back(std::make_unique<QProcess>());
-        processus.back()->setProcessChannelMode(QProcess::ForwardedErrorChannel);
-    }
     for (int i = 0; i < fils; ++i)
         processus[size_t(i)]->start(app.applicationFilePath(),
                                     {QStringLiteral("--une"), *grandTexte, QStringLiteral("--fils"),
@@ -528,11 +536,9 @@ int main(int argc, char *argv[])
                                      QString::number(i), QString::number(fils)});
     double lent = 0, total = 0;
     for (const auto &p : processus) {
-        if (!p->waitForFinished(-1) || p->exitStatus() != QProcess::NormalExit ||
-            p->exitCode() != 0)
-            qFatal("a share of %s could not be counted", qPrintable(*grandTexte));
-        const double s =
-            lireMesure(p->readAllStandardOutput()).value(QStringLiteral("comptage")).toDouble();
+        const double s = lireMesure(attendre(*p, QStringLiteral("a share of ") + *grandTexte))
+                             .value(QStringLiteral("comptage"))
+                             .toDouble();
         lent = std::max(lent, s);
         total += s;
     }
