@@ -6,6 +6,7 @@
 #include "parallele.h"
 
 #include <algorithm>
+#include <cstring>
 #include <utility>
 
 namespace
@@ -13,6 +14,8 @@ namespace
 
 // Rows, or keys, worth a thread of their own.
 constexpr qint64 kParTranche = 1 << 13;
+// Units of a text worth encoding on a thread of their own.
+constexpr qint64 kUnitesParTranche = 1 << 18;
 
 // Writes a count with leading zeros to at least four digits; returns the end of what it wrote.
 QChar *ecrireCompte(QChar *sortie, qint64 compte)
@@ -261,4 +264,40 @@ TableFrequences composerTable(QLatin1StringView entete, const std::vector<CleCom
 
     table.nombreLignes = qsizetype(lignes);
     return table;
+}
+
+QByteArray enUtf8(QStringView texte, int fils)
+{
+    const int tranches = tranchesPour(texte.size(), kUnitesParTranche, fils);
+    if (tranches == 1)
+        return texte.toUtf8();
+    // Each slice but the last ends after a line feed: no slice then ends inside a surrogate
+    // pair, and each encodes on its own to what the whole text gives there.
+    std::vector<qsizetype> debuts(size_t(tranches) + 1, texte.size());
+    debuts[0] = 0;
+    for (int t = 1; t < tranches; ++t) {
+        const qsizetype depart = std::max(debuts[size_t(t) - 1], texte.size() * t / tranches);
+        const qsizetype saut = texte.indexOf(u'\n', depart);
+        debuts[size_t(t)] = saut < 0 ? texte.size() : saut + 1;
+    }
+    // The slices are encoded apart, then copied into the whole, all on several threads: the
+    // whole's memory too is taken by all of them.
+    std::vector<QByteArray> morceaux(static_cast<size_t>(tranches));
+    enParallele(tranches, fils, [&](int t) {
+        morceaux[size_t(t)] =
+            texte.sliced(debuts[size_t(t)], debuts[size_t(t) + 1] - debuts[size_t(t)]).toUtf8();
+    });
+    std::vector<qsizetype> places(size_t(tranches) + 1, 0);
+    for (int t = 0; t < tranches; ++t)
+        places[size_t(t) + 1] = places[size_t(t)] + morceaux[size_t(t)].size();
+    QByteArray tout(places.back(), Qt::Uninitialized);
+    char *const destination = tout.data();
+    enParallele(tranches, fils, [&](int t) {
+        QByteArray &morceau = morceaux[size_t(t)];
+        if (!morceau.isEmpty())
+            std::memcpy(destination + places[size_t(t)], morceau.constData(),
+                        size_t(morceau.size()));
+        morceau = QByteArray();
+    });
+    return tout;
 }

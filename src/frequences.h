@@ -4,6 +4,7 @@
 #ifndef MOTS_FREQUENCES_H
 #define MOTS_FREQUENCES_H
 
+#include <QByteArray>
 #include <QLatin1StringView>
 #include <QString>
 
@@ -72,6 +73,10 @@ TableFrequences composerTable(QLatin1StringView entete, const std::vector<CleCom
 // runs at once); a raised flag stops it with Annulation.
 std::vector<int> rangsParCle(const std::vector<CleComptee> &cles, int fils = 0,
                              const DrapeauAnnulation *annulation = nullptr);
+
+// The text as QString::toUtf8() gives it, encoded in slices on up to `fils` threads (0: as many
+// as the machine runs at once), each slice ending after a line feed: what a save writes.
+QByteArray enUtf8(QStringView texte, int fils = 0);
 
 // The places of the counts sorted highest first; equal counts keep their order. A raised flag
 // stops it with Annulation.

@@ -354,7 +354,8 @@ void mots::sauverTexte(const QString &nomFichier, const QString &texte)
     if (m_nomFic.isEmpty())
         return; // nothing analysed yet: there is nothing to save, and no place beside a text
 
-    switch (Sauvegarde(m_cheminAnalyse, m_identiteAnalyse).ecrire(nomFichier, texte.toUtf8())) {
+    switch (
+        Sauvegarde(m_cheminAnalyse, m_identiteAnalyse).ecrire(nomFichier, enUtf8(texte, m_fils))) {
     case Sauvegarde::Issue::Ecrite:
         break;
     case Sauvegarde::Issue::OuvertureImpossible:

@@ -29,6 +29,8 @@ private slots:
     void tablesSurPlusieursFils_data();
     void tablesSurPlusieursFils();
     void compositionAnnulee();
+    void enUtf8CommeQString_data();
+    void enUtf8CommeQString();
     void separateursDesPieces();
 };
 
@@ -329,6 +331,36 @@ void TstComptage::compositionAnnulee()
     drapeau.annuler();
     QVERIFY_THROWS_EXCEPTION(Annulation, composerTable(QLatin1StringView("M\r\n"), cles, &drapeau));
     QVERIFY_THROWS_EXCEPTION(Annulation, rangsParCle(cles, 0, &drapeau));
+}
+
+void TstComptage::enUtf8CommeQString_data()
+{
+    QTest::addColumn<QString>("texte");
+    // Surrogate pairs everywhere, so that a slice cut anywhere but after a line feed would
+    // split one; a lone surrogate at a line's end and at its start; two and three bytes.
+    // (seven units a pattern, repeated an odd number of times: an even share of the text
+    // falls anywhere in a pattern).
+    const QString paires = QString::fromUtf8("\U0001F600\U00010348\n\U0001F600").repeated(150001);
+    QTest::newRow("surrogate pairs around every line feed") << paires;
+    QString seules = QStringLiteral("\u00e9t\u00e9 \u20ac").repeated(1000);
+    seules += QChar(0xD83D);
+    seules += u'\n';
+    seules += QChar(0xDE00);
+    QTest::newRow("lone surrogates at a line's ends") << seules.repeated(200);
+    QTest::newRow("no line feed") << QString::fromUtf8("\u65e5\u672c\U0001F600").repeated(400000);
+    QTest::newRow("one line feed, at the start")
+        << u'\n' + QString::fromUtf8("x\U0001F600").repeated(400000);
+    QTest::newRow("short") << QString::fromUtf8("Mots\tFrequence\r\n\u00e9t\u00e9\t0002\r\n");
+    QTest::newRow("empty") << QString();
+}
+
+// What a save writes, encoded in slices on several threads, is what QString gives at once.
+void TstComptage::enUtf8CommeQString()
+{
+    QFETCH(QString, texte);
+    const QByteArray attendu = texte.toUtf8();
+    for (const int fils : {1, 2, 3, 7, 16})
+        QCOMPARE(enUtf8(texte, fils), attendu);
 }
 
 // The bytes that end raw pieces are the ASCII characters that the word rule leaves out; both
