@@ -11,12 +11,13 @@
 // largest qint64 when none of them can be read.
 qint64 memoireDisponible();
 
-// Sets the C library's heap for analyses, once, as the program starts. A thread's heap grows a
-// megabyte at a time instead of a page or so (fifteen threads growing theirs a page at a time
-// wait on one another in the system), and keeps no more than that at its top once memory is
-// freed. Blocks of up to 32 MiB come from the heaps, where the memory that the threads free
-// serves again, instead of being mapped and cleared anew each time. Where the C library is
-// another, or the user set its heap through GLIBC_TUNABLES, nothing changes.
+// Sets the C library's heap for analyses, once, as the program starts. Blocks of up to 32 MiB
+// come from the heaps, where the memory that the threads free serves again, instead of being
+// mapped and cleared anew each time, each a change to the process's memory map that the other
+// threads wait on. A thread's heap starts with a megabyte instead of 128 KiB (past that, the C
+// library still grows it a page at a time), and keeps no more than that at its top once memory
+// is freed. Where the C library is another, or the user set its heap through GLIBC_TUNABLES,
+// nothing changes.
 void reglerTas();
 
 #endif
