@@ -28,6 +28,8 @@
 #include <QThread>
 #include <QTimer>
 
+#include <new>
+
 namespace
 {
 
@@ -354,8 +356,15 @@ void mots::sauverTexte(const QString &nomFichier, const QString &texte)
     if (m_nomFic.isEmpty())
         return; // nothing analysed yet: there is nothing to save, and no place beside a text
 
-    switch (
-        Sauvegarde(m_cheminAnalyse, m_identiteAnalyse).ecrire(nomFichier, enUtf8(texte, m_fils))) {
+    Sauvegarde::Issue issue;
+    try {
+        issue = Sauvegarde(m_cheminAnalyse, m_identiteAnalyse)
+                    .ecrire(nomFichier, enUtf8(texte, m_fils));
+    } catch (const std::bad_alloc &) {
+        // No memory for the bytes to write: the file is left as it was, and the save fails.
+        issue = Sauvegarde::Issue::EcritureImpossible;
+    }
+    switch (issue) {
     case Sauvegarde::Issue::Ecrite:
         break;
     case Sauvegarde::Issue::OuvertureImpossible:

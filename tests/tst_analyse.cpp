@@ -160,6 +160,7 @@ private slots:
     void fenetreQuiRepond();
     void memoireInsuffisante_data();
     void memoireInsuffisante();
+    void sauvegardeSansMemoire();
     void fenetreDetruiteEnCoursDeChargement();
     void fermetureEnCoursDeChargement();
 
@@ -516,6 +517,60 @@ void TstAnalyse::memoireInsuffisante()
 
     setrlimit(RLIMIT_AS, &ancienne);
     QVERIFY(w.chargerFichier(m_dossier->ecrire(QStringLiteral("apres.txt"), "apres")));
+}
+
+// With the address space limited, the save of a large table ends with the write box, not with
+// the process; the file that was there stays as it was, and once memory is back the save writes
+// the table.
+void TstAnalyse::sauvegardeSansMemoire()
+{
+#ifdef MOTS_SOUS_SANITIZER
+    QSKIP("sanitizers reserve more address space than any limit leaves");
+#endif
+    QByteArray texte;
+    QByteArray attendu = "Mots\tFrequence\r\n";
+    for (int i = 0; i < 1'000'000; ++i) {
+        QByteArray mot;
+        for (int n = i, k = 0; k < 6; n /= 26, ++k)
+            mot += char('a' + n % 26);
+        texte += mot + '\n';
+        attendu += mot + "\t0001\r\n";
+    }
+    const QString chemin = m_dossier->ecrire(QStringLiteral("grand.txt"), texte);
+    const QString fichierMots = m_dossier->ecrire(QStringLiteral("grand_Talvoro.txt"), "avant");
+    texte = QByteArray();
+    ::mots w;
+    QVERIFY(w.chargerFichier(chemin));
+    auto *sauver = w.findChild<QPushButton *>(QStringLiteral("b_Sauver"));
+
+    // The process's writable memory now, and a little more: not enough for the bytes of the
+    // table. (A limit on the address space would not do: the heaps' room is taken already.)
+    QFile status(QStringLiteral("/proc/self/status"));
+    QVERIFY(status.open(QIODevice::ReadOnly));
+    qint64 donnees = 0;
+    for (const QByteArray &ligne : status.readAll().split('\n'))
+        if (ligne.startsWith("VmData:"))
+            donnees = ligne.mid(7).trimmed().split(' ').value(0).toLongLong() << 10;
+    QVERIFY(donnees > 0);
+    rlimit ancienne{};
+    QCOMPARE(getrlimit(RLIMIT_DATA, &ancienne), 0);
+    rlimit limite = ancienne;
+    limite.rlim_cur = rlim_t(donnees + (qint64(4) << 20));
+    QCOMPARE(setrlimit(RLIMIT_DATA, &limite), 0);
+    auto retablir = qScopeGuard([&ancienne] { setrlimit(RLIMIT_DATA, &ancienne); });
+    PiloteDialogues pilote;
+    PiloteDialogues::Message message;
+    pilote.lireMessage(&message);
+    sauver->click();
+    retablir.dismiss();
+    setrlimit(RLIMIT_DATA, &ancienne);
+    QVERIFY(pilote.termine());
+    QCOMPARE(message.titre, QStringLiteral("L11"));
+    QCOMPARE(message.texte, QStringLiteral("Impossible d'ecrire le fichier ") + fichierMots);
+    QCOMPARE(m_dossier->lire(QStringLiteral("grand_Talvoro.txt")), QByteArray("avant"));
+
+    sauver->click();
+    QCOMPARE(m_dossier->lire(QStringLiteral("grand_Talvoro.txt")), attendu);
 }
 
 // A window that is deleted as it closes, during a load: the load is cancelled and nothing of
