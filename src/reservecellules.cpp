@@ -70,19 +70,24 @@ public:
         const std::lock_guard garde(m_verrou);
         if (m_suivant == m_fin) {
             // A block more is mapped, and the ends around the aligned blocks given back, so that
-            // the lot takes no more address space than its blocks.
-            constexpr std::size_t kTaille = (kBlocs + 1) * kTailleBloc;
-            void *p =
-                mmap(nullptr, kTaille, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
-            if (p == MAP_FAILED)
+            // the lot takes no more address space than its blocks. Where a limit on the memory
+            // leaves no room for a whole lot, a lot of one block.
+            const auto cartographier = [](std::size_t blocs) {
+                return mmap(nullptr, (blocs + 1) * kTailleBloc, PROT_READ | PROT_WRITE,
+                            MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+            };
+            std::size_t blocs = kBlocs;
+            void *p = cartographier(blocs);
+            if (p == MAP_FAILED && (p = cartographier(blocs = 1)) == MAP_FAILED)
                 throw std::bad_alloc();
             const auto debut = reinterpret_cast<std::uintptr_t>(p);
+            const std::uintptr_t fin = debut + (blocs + 1) * kTailleBloc;
             const std::uintptr_t aligne = (debut + kTailleBloc - 1) & ~(kTailleBloc - 1);
             if (aligne > debut)
                 munmap(p, aligne - debut);
-            const std::uintptr_t finLot = aligne + kBlocs * kTailleBloc;
-            if (finLot < debut + kTaille)
-                munmap(reinterpret_cast<void *>(finLot), debut + kTaille - finLot);
+            const std::uintptr_t finLot = aligne + blocs * kTailleBloc;
+            if (finLot < fin)
+                munmap(reinterpret_cast<void *>(finLot), fin - finLot);
             m_suivant = aligne;
             m_fin = finLot;
         }
