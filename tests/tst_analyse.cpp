@@ -23,6 +23,7 @@
 #include <QThread>
 #include <QTimer>
 
+#include <cstdlib>
 #include <cstring>
 #include <functional>
 #include <memory>
@@ -31,6 +32,7 @@
 #include <sys/stat.h>
 #include <sys/un.h>
 #include <unistd.h>
+#include <vector>
 
 #if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
 #define MOTS_SOUS_SANITIZER 1
@@ -543,27 +545,52 @@ void TstAnalyse::sauvegardeSansMemoire()
     QVERIFY(w.chargerFichier(chemin));
     auto *sauver = w.findChild<QPushButton *>(QStringLiteral("b_Sauver"));
 
-    // The process's writable memory now, and a little more: not enough for the bytes of the
-    // table. (A limit on the address space would not do: the heaps' room is taken already.)
-    QFile status(QStringLiteral("/proc/self/status"));
-    QVERIFY(status.open(QIODevice::ReadOnly));
-    qint64 donnees = 0;
-    for (const QByteArray &ligne : status.readAll().split('\n'))
-        if (ligne.startsWith("VmData:"))
-            donnees = ligne.mid(7).trimmed().split(' ').value(0).toLongLong() << 10;
-    QVERIFY(donnees > 0);
+    // A limit on the process's writable memory a little above what it holds, and no room left
+    // in its heaps: room for the box, not for the bytes of the table. (A limit alone would not
+    // do: memory freed before serves again without a new mapping, and how much of it there is
+    // depends on what ran before.)
+    const auto donnees = [] {
+        QFile status(QStringLiteral("/proc/self/status"));
+        if (!status.open(QIODevice::ReadOnly))
+            return qint64(0);
+        for (const QByteArray &ligne : status.readAll().split('\n'))
+            if (ligne.startsWith("VmData:"))
+                return ligne.mid(7).trimmed().split(' ').value(0).toLongLong() << 10;
+        return qint64(0);
+    };
     rlimit ancienne{};
     QCOMPARE(getrlimit(RLIMIT_DATA, &ancienne), 0);
-    rlimit limite = ancienne;
-    limite.rlim_cur = rlim_t(donnees + (qint64(4) << 20));
-    QCOMPARE(setrlimit(RLIMIT_DATA, &limite), 0);
-    auto retablir = qScopeGuard([&ancienne] { setrlimit(RLIMIT_DATA, &ancienne); });
+    std::vector<void *> lest;
+    lest.reserve(1 << 20);
+    const auto lever = [&] {
+        setrlimit(RLIMIT_DATA, &ancienne);
+        for (void *p : lest)
+            std::free(p);
+        lest.clear();
+    };
+    auto leverALaFin = qScopeGuard(lever);
+    const auto limiter = [&](qint64 octets) {
+        rlimit limite = ancienne;
+        limite.rlim_cur = rlim_t(octets);
+        return setrlimit(RLIMIT_DATA, &limite) == 0;
+    };
     PiloteDialogues pilote;
     PiloteDialogues::Message message;
     pilote.lireMessage(&message);
+    const qint64 tenu = donnees();
+    QVERIFY(tenu > 0);
+    QVERIFY(limiter(tenu));
+    for (size_t taille = size_t(1) << 20; taille >= 64; taille /= 2)
+        while (lest.size() < lest.capacity()) {
+            void *const p = std::malloc(taille);
+            if (!p)
+                break;
+            lest.push_back(p);
+        }
+    QVERIFY(limiter(tenu + (qint64(4) << 20)));
     sauver->click();
-    retablir.dismiss();
-    setrlimit(RLIMIT_DATA, &ancienne);
+    leverALaFin.dismiss();
+    lever();
     QVERIFY(pilote.termine());
     QCOMPARE(message.titre, QStringLiteral("L11"));
     QCOMPARE(message.texte, QStringLiteral("Impossible d'ecrire le fichier ") + fichierMots);
