@@ -171,11 +171,12 @@ struct Travail {
         CompteurFrequences compteur;
         compteur.setAnnulation(&arret);
         QByteArray bloc(tailleBloc + 4, Qt::Uninitialized);
-        // The buffer's pages are taken here, before the first read. The system would
-        // otherwise take them in the middle of that read, under the lock on the whole
-        // process's memory, where each of them waits behind every other thread that maps,
-        // unmaps or grows memory at that moment.
-        std::memset(bloc.data(), 0, size_t(bloc.size()));
+        // The pages of the buffer that the range uses are taken here, before the first read.
+        // The system would otherwise take them in the middle of that read, under the lock on
+        // the whole process's memory, where each of them waits behind every other thread that
+        // maps, unmaps or grows memory at that moment.
+        std::memset(bloc.data(), 0,
+                    size_t(std::min<qint64>(bloc.size(), range.fin - range.debut + 4)));
         qsizetype enAttente = 0; // bytes of a sequence cut by the end of the last block
         VerseurTexte verseur(forme.encodage, compteur);
         for (qint64 p = range.debut; p < range.fin;) {
