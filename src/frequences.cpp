@@ -284,8 +284,10 @@ QByteArray enUtf8(QStringView texte, int fils)
     // whole's memory too is taken by all of them.
     std::vector<QByteArray> morceaux(static_cast<size_t>(tranches));
     enParallele(tranches, fils, [&](int t) {
-        morceaux[size_t(t)] =
+        QByteArray &morceau = morceaux[size_t(t)];
+        morceau =
             texte.sliced(debuts[size_t(t)], debuts[size_t(t) + 1] - debuts[size_t(t)]).toUtf8();
+        morceau.squeeze(); // room for three bytes a unit was taken; the rest goes back at once
     });
     std::vector<qsizetype> places(size_t(tranches) + 1, 0);
     for (int t = 0; t < tranches; ++t)
