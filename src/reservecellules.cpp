@@ -60,7 +60,8 @@ namespace
 // memory map is made under a lock that the page faults of all its threads wait on: the threads
 // that make the cells of a table each take a block or two at once, and one mapping for all of
 // them changes the map once instead of three times a block (a mapping, then its ends cut off
-// around the aligned block). A block not taken yet takes no memory, only address space.
+// around the aligned block). A block not taken yet takes no memory, only address space (which
+// a limit on the process's data counts too).
 class LotBlocs
 {
 public:
