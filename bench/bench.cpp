@@ -527,8 +527,12 @@ int main(int argc, char *argv[])
     // threads counts its share of the text on one thread, all at the same time, sharing
     // nothing; no merge, no pour. The slowest of them bounds what the threads can reach.
     std::vector<std::unique_ptr<QProcess>> processus;
-    for (int i = 0; i < fils; ++i)
+    // Their error output goes nowhere: a pipe that nobody reads while another is waited for
+    // would stop the process that fills it, and its timing with it.
+    for (int i = 0; i < fils; ++i) {
         processus.push_back(std::make_unique<QProcess>());
+        processus.back()->setStandardErrorFile(QProcess::nullDevice());
+    }
     for (int i = 0; i < fils; ++i)
         processus[size_t(i)]->start(app.applicationFilePath(),
                                     {QStringLiteral("--une"), *grandTexte, QStringLiteral("--fils"),
