@@ -348,6 +348,9 @@ void TstComptage::enUtf8CommeQString_data()
     seules += QChar(0xDE00);
     QTest::newRow("lone surrogates at a line's ends") << seules.repeated(200);
     QTest::newRow("no line feed") << QString::fromUtf8("\u65e5\u672c\U0001F600").repeated(400000);
+    QTest::newRow("line feeds in the first half only")
+        << QStringLiteral("ab\n").repeated(100000) +
+               QString::fromUtf8("x\U0001F600").repeated(300001);
     QTest::newRow("one line feed, at the start")
         << u'\n' + QString::fromUtf8("x\U0001F600").repeated(400000);
     QTest::newRow("short") << QString::fromUtf8("Mots\tFrequence\r\n\u00e9t\u00e9\t0002\r\n");
