@@ -6,10 +6,19 @@
 
 #include <QtGlobal>
 
+#include <cstddef>
+
 // The least of what the system says it can still give without swapping, of what the process's
 // limits on its address space and data leave, and of what its control group leaves; the
 // largest qint64 when none of them can be read.
 qint64 memoireDisponible();
+
+// Maps `longueur` bytes of fresh memory on a boundary of `alignement` (a power of two, a whole
+// number of pages): that much more is mapped, then the ends around the aligned bytes given
+// back, so that the mapping takes no more address space than asked for (a system that aligns
+// by itself leaves nothing to give back). nullptr when the system gives no memory, or has no
+// such mappings.
+void *carteAlignee(std::size_t longueur, std::size_t alignement);
 
 // Sets the C library's heap for analyses, once, as the program starts. Blocks of up to 32 MiB
 // come from the heaps, where the memory that the threads free serves again, instead of being

@@ -2,6 +2,8 @@
 // SPDX-License-Identifier: MIT
 #include "reservecellules.h"
 
+#include "memoire.h"
+
 #include <QtGlobal>
 
 #include <atomic>
@@ -70,27 +72,17 @@ public:
     {
         const std::lock_guard garde(m_verrou);
         if (m_suivant == m_fin) {
-            // A block more is mapped, and the ends around the aligned blocks given back, so that
-            // the lot takes no more address space than its blocks. Where a limit on the memory
-            // leaves no room for a whole lot, a lot of one block.
-            const auto cartographier = [](std::size_t blocs) {
-                return mmap(nullptr, (blocs + 1) * kTailleBloc, PROT_READ | PROT_WRITE,
-                            MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
-            };
+            // Where a limit on the memory leaves no room for a whole lot, a lot of one block.
             std::size_t blocs = kBlocs;
-            void *p = cartographier(blocs);
-            if (p == MAP_FAILED && (p = cartographier(blocs = 1)) == MAP_FAILED)
-                throw std::bad_alloc();
-            const auto debut = reinterpret_cast<std::uintptr_t>(p);
-            const std::uintptr_t fin = debut + (blocs + 1) * kTailleBloc;
-            const std::uintptr_t aligne = (debut + kTailleBloc - 1) & ~(kTailleBloc - 1);
-            if (aligne > debut)
-                munmap(p, aligne - debut);
-            const std::uintptr_t finLot = aligne + blocs * kTailleBloc;
-            if (finLot < fin)
-                munmap(reinterpret_cast<void *>(finLot), fin - finLot);
-            m_suivant = aligne;
-            m_fin = finLot;
+            void *p = carteAlignee(blocs * kTailleBloc, kTailleBloc);
+            if (!p) {
+                blocs = 1;
+                p = carteAlignee(kTailleBloc, kTailleBloc);
+                if (!p)
+                    throw std::bad_alloc();
+            }
+            m_suivant = reinterpret_cast<std::uintptr_t>(p);
+            m_fin = m_suivant + blocs * kTailleBloc;
         }
         const std::uintptr_t bloc = m_suivant;
         m_suivant += kTailleBloc;

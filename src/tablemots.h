@@ -11,6 +11,7 @@
 #define MOTS_TABLEMOTS_H
 
 #include "annulation.h"
+#include "memoire.h"
 #include "parallele.h"
 
 #include <QScopeGuard>
@@ -94,22 +95,12 @@ inline constexpr size_t kGrandePage = size_t(1) << 21;
 #if defined(__linux__) && defined(MADV_HUGEPAGE)
 
 // Maps `longueur` bytes, a multiple of 2 MiB, on a 2 MiB boundary, to be held on pages of 2 MiB
-// where the system has them; nullptr when the system gives no memory. A page more is mapped,
-// then cut down to the aligned pages (a system that aligns by itself leaves nothing to cut).
+// where the system has them; nullptr when the system gives no memory.
 inline void *carteGrandesPages(size_t longueur)
 {
-    void *const carte = mmap(nullptr, longueur + kGrandePage, PROT_READ | PROT_WRITE,
-                             MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
-    if (carte == MAP_FAILED)
-        return nullptr;
-    auto *const debut = static_cast<char *>(carte);
-    auto *const aligne = reinterpret_cast<char *>(
-        (reinterpret_cast<quintptr>(debut) + kGrandePage - 1) & ~quintptr(kGrandePage - 1));
-    if (aligne != debut)
-        munmap(debut, size_t(aligne - debut));
-    if (const size_t apres = size_t(debut + longueur + kGrandePage - (aligne + longueur)))
-        munmap(aligne + longueur, apres);
-    madvise(aligne, longueur, MADV_HUGEPAGE); // only advice: it may fail and change nothing
+    void *const aligne = carteAlignee(longueur, kGrandePage);
+    if (aligne)
+        madvise(aligne, longueur, MADV_HUGEPAGE); // only advice: it may fail and change nothing
     return aligne;
 }
 #endif
