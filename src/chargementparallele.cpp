@@ -8,13 +8,16 @@
 // what the whole text holds there. Where no separator comes for a long stretch (one huge word),
 // a range grows until one does.
 //
-// Worker threads take the ranges in order, each counting one range at a time with a counter of
-// its own. Once every range is counted, the counts are merged (FusionCompteurs) by parts of the
-// keys, shared out by their hash: every worker gathers parts, where each key first occurs and
-// its whole count; one copies the keys in the order of the text, each range's new keys after
-// the ones before; every worker enters its parts' keys in the merged table; one ends it. So
-// every key keeps its place of first occurrence in the whole text, and every tie in the count
-// order is what one counter reading the whole text gives.
+// Worker threads take the ranges in order, each counting the ranges it takes with one counter of
+// its own, which keeps the keys it met from one range to the next and marks where each range's
+// new keys end. The first ranges are long, the last ones short, so that the counters all end
+// about together. Once every counter is ended, the counts are merged (FusionCompteurs) by parts
+// of the keys, shared out by their hash: every worker gathers parts, where each key first occurs
+// (in which range, as which of its counter's keys) and its whole count; one copies the keys in
+// the order of the text, each range's new keys after the ones before; every worker enters its
+// parts' keys in the merged table; one ends it. So every key keeps its place of first
+// occurrence in the whole text, and every tie in the count order is what one counter reading
+// the whole text gives.
 #include "chargementparallele.h"
 
 #include "fusioncompteurs.h"
@@ -116,7 +119,10 @@ qint64 debutDeRange(const ChargeurParallele::Lecture &lire, qint64 depart, qint6
 struct Range {
     qint64 debut = 0;
     qint64 fin = 0;
-    // What its counter holds while it counts, for the one who follows the work.
+};
+
+// What a worker's counter holds while it counts, for the one who follows the work.
+struct EtatCompteur {
     std::atomic<qsizetype> clesDistinctes{0};
     std::atomic<qint64> octetsOccupes{0};
 };
@@ -130,6 +136,8 @@ struct Travail {
     qint64 tailleBloc;
     int fils = 1; // the threads that count; the copy of the keys between the merge's steps too
     std::vector<Range> ranges;
+    std::unique_ptr<EtatCompteur[]> etats; // one for each worker
+    int compteursMax = 1;                  // the workers that count ranges, at most
     DrapeauAnnulation arret;
     std::atomic<qint64> octetsLus{0};
 
@@ -137,11 +145,13 @@ struct Travail {
     std::mutex verrou;
     std::condition_variable changement; // a step of the work is done, or the work stops
     int prochaine = 0;                  // the next range to take
-    int rangesFinies = 0;
-    int finis = 0; // the workers that have ended
-    // Each range's counts, until they are all there; then they are merged, a part of the keys
-    // at a time by whichever workers are free, and put together by the last one.
-    std::vector<std::optional<CompteurFrequences>> comptes;
+    int finis = 0;                      // the workers that have ended
+    // The counters, each with the ranges that it counted, as their workers end them; once
+    // they are all there, they are merged, a part of the keys at a time by whichever workers
+    // are free, and put together by the last one.
+    int compteursOuverts = 0;
+    std::vector<CompteurFrequences> compteurs;
+    std::vector<std::vector<int>> rangesComptees;
     std::unique_ptr<FusionCompteurs> fusion;
     int partiesFusion = 1;
     int etapeFusion = 0; // 0 while the parts are gathered, 1 while they are placed
@@ -164,19 +174,26 @@ struct Travail {
         changement.notify_all();
     }
 
-    // Counts one range with a counter of its own, calling apresBloc after each block; a
-    // raised flag stops it with Annulation.
-    CompteurFrequences compter(Range &range, const std::function<void()> &apresBloc = {})
+    // The buffer that a worker reads its ranges into.
+    QByteArray tamponLecture() const
     {
-        CompteurFrequences compteur;
-        compteur.setAnnulation(&arret);
         QByteArray bloc(tailleBloc + 4, Qt::Uninitialized);
-        // The pages of the buffer that the range uses are taken here, before the first read.
+        // The pages of the buffer that the ranges use are taken here, before the first read.
         // The system would otherwise take them in the middle of that read, under the lock on
         // the whole process's memory, where each of them waits behind every other thread that
         // maps, unmaps or grows memory at that moment.
-        std::memset(bloc.data(), 0,
-                    size_t(std::min<qint64>(bloc.size(), range.fin - range.debut + 4)));
+        qint64 plusLongue = 0;
+        for (const Range &r : ranges)
+            plusLongue = std::max(plusLongue, r.fin - r.debut);
+        std::memset(bloc.data(), 0, size_t(std::min<qint64>(bloc.size(), plusLongue + 4)));
+        return bloc;
+    }
+
+    // Counts one range into the worker's counter, which then ends it with finirEtendue(),
+    // calling apresBloc after each block; a raised flag stops it with Annulation.
+    void compter(const Range &range, CompteurFrequences &compteur, QByteArray &bloc,
+                 EtatCompteur &etat, const std::function<void()> &apresBloc = {})
+    {
         qsizetype enAttente = 0; // bytes of a sequence cut by the end of the last block
         VerseurTexte verseur(forme.encodage, compteur);
         for (qint64 p = range.debut; p < range.fin;) {
@@ -188,27 +205,20 @@ struct Travail {
             p += n;
             enAttente = verseur.verser(bloc, enAttente + n, p == range.fin);
             octetsLus.fetch_add(n, std::memory_order_relaxed);
-            range.clesDistinctes.store(compteur.clesDistinctes(), std::memory_order_relaxed);
-            range.octetsOccupes.store(compteur.octetsOccupes(), std::memory_order_relaxed);
+            etat.clesDistinctes.store(compteur.clesDistinctes(), std::memory_order_relaxed);
+            etat.octetsOccupes.store(compteur.octetsOccupes(), std::memory_order_relaxed);
             arret.verifier();
             if (apresBloc)
                 apresBloc();
         }
-        compteur.terminer();
-        range.octetsOccupes.store(compteur.octetsOccupes(), std::memory_order_relaxed);
-        return compteur;
+        compteur.finirEtendue();
     }
 
-    // The last range is counted: the merge can start.
+    // The last counter is ended: the merge can start.
     void preparerFusion()
     {
-        std::vector<CompteurFrequences> tous;
-        tous.reserve(comptes.size());
-        for (std::optional<CompteurFrequences> &c : comptes) {
-            tous.push_back(std::move(*c));
-            c.reset();
-        }
-        auto f = std::make_unique<FusionCompteurs>(std::move(tous), partiesFusion, fils);
+        auto f = std::make_unique<FusionCompteurs>(std::move(compteurs), rangesComptees,
+                                                   partiesFusion, fils);
         const std::lock_guard garde(verrou);
         fusion = std::move(f);
         changement.notify_all();
@@ -254,8 +264,10 @@ struct Travail {
         }
     }
 
-    // A worker's life: the next range, as long as there is one and the work goes on.
-    void travailler()
+    // A worker's life: the next range, as long as there is one and the work goes on, all
+    // counted by one counter of its own, which keeps the keys it met from one range to the
+    // next; then the merge.
+    void travailler(int indice)
     {
         // The worker's end is told under the lock, once it has done all it does.
         const auto fin = qScopeGuard([this] {
@@ -264,23 +276,45 @@ struct Travail {
             changement.notify_all();
         });
         try {
+            std::optional<CompteurFrequences> compteur;
+            std::vector<int> siennes; // the ranges it counted, in the order of the text
+            QByteArray bloc;
+            EtatCompteur &etat = etats[size_t(indice)];
             for (;;) {
                 int i;
                 {
                     const std::lock_guard garde(verrou);
                     if (arret.estAnnule())
                         return;
-                    if (prochaine >= int(ranges.size()))
+                    if (prochaine >= int(ranges.size()) ||
+                        (!compteur && compteursOuverts >= compteursMax))
                         break;
                     i = prochaine++;
+                    if (!compteur)
+                        ++compteursOuverts;
                 }
-                CompteurFrequences compteur = compter(ranges[size_t(i)]);
+                if (!compteur) {
+                    compteur.emplace();
+                    compteur->setAnnulation(&arret);
+                    bloc = tamponLecture();
+                }
+                siennes.push_back(i);
+                compter(ranges[size_t(i)], *compteur, bloc, etat);
+            }
+            if (compteur) {
+                bloc = QByteArray();
+                compteur->terminer();
+                etat.octetsOccupes.store(compteur->octetsOccupes(), std::memory_order_relaxed);
                 bool dernier;
                 {
+                    // No range is left: no other counter can open, and the last one handed
+                    // in starts the merge.
                     const std::lock_guard garde(verrou);
-                    comptes[size_t(i)].emplace(std::move(compteur));
-                    dernier = ++rangesFinies == int(ranges.size());
+                    compteurs.push_back(std::move(*compteur));
+                    rangesComptees.push_back(std::move(siennes));
+                    dernier = int(compteurs.size()) == compteursOuverts;
                 }
+                compteur.reset();
                 if (dernier)
                     preparerFusion();
             }
@@ -300,7 +334,7 @@ public:
     Ouvriers(Travail &travail, int nombre) : m_travail(travail)
     {
         for (int i = 0; i < nombre; ++i) {
-            m_fils.emplace_back(QThread::create([&travail] { travail.travailler(); }));
+            m_fils.emplace_back(QThread::create([&travail, i] { travail.travailler(i); }));
             m_fils.back()->start();
             // A thread the system could not start (too many threads) never runs: it counts as
             // ended, and those that did start share its ranges.
@@ -352,21 +386,42 @@ ChargeurTexte::Issue ChargeurParallele::charger(const Lecture &lire, qint64 tail
         return ChargeurTexte::Issue::ErreurLecture;
     Travail travail(lire, formePour(ChargeurTexte::encodagePour(QByteArrayView(debut, lusDebut))),
                     m_tailleBloc);
+    // By default each counter gets at least kTailleMinRange bytes: the first megabytes that a
+    // counter reads, where most keys are new to it, cost several times as much as the later
+    // ones, so that more counters came out slower.
+    travail.compteursMax =
+        m_tailleRange > 0 ? m_fils : int(std::clamp<qint64>(taille / kTailleMinRange, 1, m_fils));
+    travail.etats = std::make_unique<EtatCompteur[]>(size_t(m_fils));
 
-    // Where the ranges start, each the first separator from an even share of the text on. By
-    // default each thread gets one range: the first megabytes of a range, where most keys are
-    // new to its counter, cost several times as much as the later ones, so that more and
-    // shorter ranges (to share the work out more evenly) came out slower.
-    const qint64 tailleRange = m_tailleRange > 0 ? m_tailleRange
-                               : m_fils > 1      ? std::max(kTailleMinRange, taille / m_fils)
-                                                 : taille;
+    // Where the ranges start: each at the first separator from where it is aimed at.
     const qint64 unite = travail.forme.unite;
-    const qint64 nombreVise =
-        unite == 0 ? 1 : std::max<qint64>(1, taille / std::max<qint64>(1, tailleRange));
+    const std::vector<qint64> visees = [&] {
+        std::vector<qint64> v;
+        if (unite == 0)
+            return v; // the text is not cut
+        if (m_tailleRange > 0) {
+            // Even shares of about the size asked for.
+            const qint64 nombre = std::max<qint64>(1, taille / m_tailleRange);
+            for (qint64 i = 1; i < nombre; ++i)
+                v.push_back(taille * i / nombre);
+            return v;
+        }
+        if (travail.compteursMax == 1)
+            return v; // one counter: one range, counted on this thread
+        // The first ranges are long, each the first of a counter, which meets most of its
+        // keys there; the next ones shorter and shorter, taken by whichever counter is free,
+        // so that the counters all end about together.
+        for (qint64 p = 0;;) {
+            p += std::max(kTailleMinEtendue, (taille - p) / (2 * qint64(travail.compteursMax)));
+            if (p >= taille)
+                return v;
+            v.push_back(p);
+        }
+    }();
     std::vector<qint64> debuts{0};
     std::vector<char> tampon(static_cast<size_t>(kTailleRecherche));
-    for (qint64 i = 1; i < nombreVise; ++i) {
-        qint64 depart = std::max(debuts.back() + unite, taille * i / nombreVise);
+    for (const qint64 visee : visees) {
+        qint64 depart = std::max(debuts.back() + unite, visee);
         depart -= depart % unite;
         qint64 d;
         try {
@@ -392,18 +447,23 @@ ChargeurTexte::Issue ChargeurParallele::charger(const Lecture &lire, qint64 tail
 
     // One range is counted here, with no thread to start, and followed after each block.
     if (nombreRanges == 1) {
-        Range &range = travail.ranges.front();
+        const EtatCompteur &etat = travail.etats[0];
         const auto suivre = [&] {
             const Avancement avancement{travail.octetsLus.load(std::memory_order_relaxed),
-                                        range.clesDistinctes.load(std::memory_order_relaxed),
-                                        range.octetsOccupes.load(std::memory_order_relaxed)};
+                                        etat.clesDistinctes.load(std::memory_order_relaxed),
+                                        etat.octetsOccupes.load(std::memory_order_relaxed)};
             if (suivi && !suivi(avancement)) {
                 travail.arreter(Echec::Aucun);
                 throw Annulation{};
             }
         };
         try {
-            CompteurFrequences seul = travail.compter(range, suivre);
+            CompteurFrequences seul;
+            seul.setAnnulation(&travail.arret);
+            QByteArray bloc = travail.tamponLecture();
+            travail.compter(travail.ranges.front(), seul, bloc, travail.etats[0], suivre);
+            bloc = QByteArray();
+            seul.terminer();
             compteur.fusionner(std::move(seul));
         } catch (const Annulation &) {
             if (travail.echec == Echec::Lecture)
@@ -415,7 +475,6 @@ ChargeurTexte::Issue ChargeurParallele::charger(const Lecture &lire, qint64 tail
         return ChargeurTexte::Issue::Lu;
     }
 
-    travail.comptes.resize(travail.ranges.size());
     // A few parts a thread, so that one slower part keeps the others waiting less.
     travail.partiesFusion = 4 * fils;
     travail.fils = fils;
@@ -424,18 +483,19 @@ ChargeurTexte::Issue ChargeurParallele::charger(const Lecture &lire, qint64 tail
     // here while they read, no worker waits for another to build them.
     CompteurFrequences::preparer();
     if (ouvriers.demarres() == 0)
-        travail.travailler(); // no thread at all: the work is done here
+        travail.travailler(0); // no thread at all: the work is done here
     std::unique_lock garde(travail.verrou);
     while (!travail.resultat && travail.echec == Echec::Aucun) {
         travail.changement.wait_for(garde, std::chrono::milliseconds(kPeriodeSuivi));
         if (!suivi || travail.resultat)
             continue;
-        // The keys that the result will hold at least: those of the largest range.
+        // The keys that the result will hold at least: those of the largest counter.
         Avancement avancement{travail.octetsLus.load(std::memory_order_relaxed), 0, 0};
-        for (const Range &r : travail.ranges) {
+        for (int i = 0; i < fils; ++i) {
+            const EtatCompteur &e = travail.etats[size_t(i)];
             avancement.clesDistinctes = std::max(avancement.clesDistinctes,
-                                                 r.clesDistinctes.load(std::memory_order_relaxed));
-            avancement.octetsOccupes += r.octetsOccupes.load(std::memory_order_relaxed);
+                                                 e.clesDistinctes.load(std::memory_order_relaxed));
+            avancement.octetsOccupes += e.octetsOccupes.load(std::memory_order_relaxed);
         }
         garde.unlock();
         const bool continuer = suivi(avancement);

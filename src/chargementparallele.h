@@ -1,8 +1,9 @@
 // SPDX-FileCopyrightText: 2026 The mots developers
 // SPDX-License-Identifier: MIT
 // Counting a text of known size on several threads: the text is cut into ranges at separators,
-// each range is counted on its own, and the counts are added up in the order of the ranges, so
-// that the result is, to the last tie, what one counter reading the whole text gives.
+// the ranges are shared out among a few counters, one a thread, and the counts are added up in
+// the order of the ranges, so that the result is, to the last tie, what one counter reading the
+// whole text gives.
 #ifndef MOTS_CHARGEMENTPARALLELE_H
 #define MOTS_CHARGEMENTPARALLELE_H
 
@@ -33,19 +34,22 @@ public:
     // returning false stops every thread.
     using Suivi = std::function<bool(const Avancement &)>;
 
-    // Below twice this size a text is counted in one range, on the calling thread: starting
-    // threads would cost more than they save (on the benchmark's mixed text, 8 MB gained
-    // nothing from two ranges, 16 MB a third from several: each range pays anew for the keys
-    // it meets first).
+    // Each counter gets at least this many bytes to count, so that below twice this size a
+    // text is counted in one range, on the calling thread: starting threads would cost more
+    // than they save (on the benchmark's mixed text, 8 MB gained nothing from two ranges, 16 MB
+    // a third from several: each counter pays anew for the keys it meets first).
     static constexpr qint64 kTailleMinRange = qint64(6) << 20;
+    // The shortest range, taken at the end of the text by whichever counter is free.
+    static constexpr qint64 kTailleMinEtendue = qint64(1) << 20;
     // How often the calling thread reports, in milliseconds.
     static constexpr int kPeriodeSuivi = 10;
 
     // With 0 threads, as many as the machine runs at once.
     explicit ChargeurParallele(int fils = 0);
     int fils() const { return m_fils; }
-    // Ranges of about this many bytes, whatever the size of the text; 0, the default, lets the
-    // size of the text and the number of threads decide.
+    // Ranges of about this many bytes, whatever the size of the text, shared out among as many
+    // counters as threads; 0, the default, lets the size of the text and the number of threads
+    // decide.
     void setTailleRange(qint64 octets) { m_tailleRange = octets; }
     void setTailleBloc(qint64 octets) { m_tailleBloc = qMax<qint64>(1, octets); }
 

@@ -544,15 +544,55 @@ void MoteurComptage::verserPieces()
     if (m_brutes.taille() == 0)
         return;
     const qsizetype pieces = m_brutes.taille();
+    qsizetype versees = 0;
     m_brutes.verser([&] { m_mots.reserver(pieces); },
                     [&](const char *piece, qsizetype longueur, qint64 compte) {
+                        placerFinsEtendues(versees++);
                         m_poids = compte;
                         convertirUtf8(QByteArrayView(piece, longueur), true);
                         finirMot();
                     });
+    placerFinsEtendues(versees);
     m_poids = 1;
     m_piecesDepuisVersement = 0;
     m_octetsDepuisVersement = 0;
+}
+
+void MoteurComptage::placerFinsEtendues(qsizetype versees)
+{
+    for (; m_premiereFinBrute < m_finsEtendues.size() &&
+           m_finsEtendues[m_premiereFinBrute].apres == versees;
+         ++m_premiereFinBrute) {
+        finirMot();
+        compterLot();
+        m_finsEtendues[m_premiereFinBrute] = FinEtendue{m_mots.taille(), false};
+    }
+}
+
+void MoteurComptage::finirEtendue()
+{
+    // The stretch's last piece or word is whole.
+    ajouterUtf8EnMinuscules({}, true);
+    finirMot();
+    // Its words are those counted, those in the batch, then those of the raw pieces, in the
+    // order of the text; the raw pieces wait to be cut.
+    if (m_brutes.taille() > 0) {
+        m_finsEtendues.push_back(FinEtendue{m_brutes.taille(), true});
+    } else {
+        compterLot();
+        m_finsEtendues.push_back(FinEtendue{m_mots.taille(), false});
+        m_premiereFinBrute = m_finsEtendues.size();
+    }
+}
+
+std::vector<qsizetype> MoteurComptage::finsEtendues() const
+{
+    Q_ASSERT(m_premiereFinBrute == m_finsEtendues.size());
+    std::vector<qsizetype> fins;
+    fins.reserve(m_finsEtendues.size());
+    for (const FinEtendue &f : m_finsEtendues)
+        fins.push_back(f.apres);
+    return fins;
 }
 
 void MoteurComptage::terminer()
@@ -784,6 +824,11 @@ qsizetype CompteurFrequences::ajouterUtf8EnMinuscules(QByteArrayView octets, boo
 void CompteurFrequences::terminer()
 {
     d->terminer();
+}
+
+void CompteurFrequences::finirEtendue()
+{
+    d->finirEtendue();
 }
 
 void CompteurFrequences::preparer()

@@ -55,6 +55,11 @@ public:
     qsizetype ajouterUtf8EnMinuscules(QByteArrayView octets, bool dernier);
     // Ends the word that the last piece may have left open and counts what is still pending.
     void terminer();
+    // Ends a stretch of the text as if the text ended there (the text that comes next, if any,
+    // starts at a separator) and marks where its words end: a counter can count stretches of a
+    // text that do not follow one another, in the order of the text, and the merge then tells
+    // which stretch each word was first met in.
+    void finirEtendue();
 
     // Builds, once for the whole program, the tables that decoding and folding to lower case
     // read. A counter builds them when it first needs them, and waits there meanwhile; a thread

@@ -12,16 +12,30 @@ struct FusionCompteurs::Donnees {
     qint64 caracteresMots = 0;
 };
 
-FusionCompteurs::FusionCompteurs(std::vector<CompteurFrequences> compteurs, int parties, int fils)
+FusionCompteurs::FusionCompteurs(std::vector<CompteurFrequences> compteurs,
+                                 const std::vector<std::vector<int>> &etendues, int parties,
+                                 int fils)
     : d(std::make_unique<Donnees>())
 {
+    using Bloc = TableMots<char16_t>::Fusion::Bloc;
     d->compteurs = std::move(compteurs);
     std::vector<TableMots<char16_t> *> tables;
-    for (CompteurFrequences &c : d->compteurs) {
-        tables.push_back(&c.d->m_mots);
-        d->caracteresMots += c.d->m_caracteresMots;
+    size_t nombreEtendues = 0;
+    for (size_t r = 0; r < d->compteurs.size(); ++r) {
+        const MoteurComptage &c = *d->compteurs[r].d;
+        tables.push_back(&d->compteurs[r].d->m_mots);
+        d->caracteresMots += c.m_caracteresMots;
+        nombreEtendues += etendues[r].size();
     }
-    d->fusion.emplace(std::move(tables), size_t(std::max(1, parties)), fils);
+    // Each stretch's keys, in the order of the text.
+    std::vector<Bloc> blocs(nombreEtendues);
+    for (size_t r = 0; r < d->compteurs.size(); ++r) {
+        const std::vector<qsizetype> fins = d->compteurs[r].d->finsEtendues();
+        Q_ASSERT(fins.size() == etendues[r].size());
+        for (size_t k = 0; k < fins.size(); ++k)
+            blocs[size_t(etendues[r][k])] = Bloc{r, k ? size_t(fins[k - 1]) : 0, size_t(fins[k])};
+    }
+    d->fusion.emplace(std::move(tables), std::move(blocs), size_t(std::max(1, parties)), fils);
 }
 
 FusionCompteurs::~FusionCompteurs() = default;

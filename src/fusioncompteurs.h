@@ -15,10 +15,13 @@ class DrapeauAnnulation;
 class FusionCompteurs
 {
 public:
-    // The counters, in the order of their texts, each ended with terminer(); `parties` is how
-    // many parts the keys are shared out in (a few for each thread that gathers them), and the
-    // merge's own bookkeeping is made on up to `fils` threads.
-    FusionCompteurs(std::vector<CompteurFrequences> compteurs, int parties, int fils);
+    // The counters, each ended with terminer(), and for each the stretches of the text that it
+    // counted, ended one by one with finirEtendue(): their numbers in the order of the text,
+    // in which each counter counted them; every stretch is counted by one counter. `parties`
+    // is how many parts the keys are shared out in (a few for each thread that gathers them),
+    // and the merge's own bookkeeping is made on up to `fils` threads.
+    FusionCompteurs(std::vector<CompteurFrequences> compteurs,
+                    const std::vector<std::vector<int>> &etendues, int parties, int fils);
     ~FusionCompteurs();
 
     // The steps, in this order; those of a part run on any thread, each part once, and all

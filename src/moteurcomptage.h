@@ -17,6 +17,10 @@ public:
     void ajouterEnMinuscules(QStringView texte);
     qsizetype ajouterUtf8EnMinuscules(QByteArrayView octets, bool dernier);
     void terminer();
+    void finirEtendue();
+    // Once ended: for each stretch that finirEtendue() ended, in order, the number of words
+    // first met up to its end; the words met after the last of them end the list.
+    std::vector<qsizetype> finsEtendues() const;
     void fusionner(MoteurComptage &&suivant);
     void setAnnulation(const DrapeauAnnulation *annulation);
     static void preparer() { tables(); }
@@ -102,6 +106,9 @@ private:
     // Cuts each distinct piece into words, in the order of first occurrence; its words count as
     // often as it did.
     void verserPieces();
+    // The ends of stretches that lie at the first `versees` raw pieces are counted in words: the
+    // words of those pieces, and all before them, are counted first.
+    void placerFinsEtendues(qsizetype versees);
     // The bytes of m_report go straight to the words, the open word left open unless the piece
     // is finished.
     void couler(bool finie);
@@ -128,6 +135,16 @@ private:
     qint64 m_piecesDepuisVersement = 0; // pieces counted in m_brutes
     qint64 m_octetsDepuisVersement = 0; // their bytes
     qint64 m_coulees = 0;               // pieces too long to count
+
+    // Where each stretch ended: in words counted, or, while the raw pieces that it ended after
+    // wait to be cut into words, in raw pieces. Those in raw pieces are the last ones, from
+    // m_premiereFinBrute on.
+    struct FinEtendue {
+        qsizetype apres;
+        bool brute;
+    };
+    std::vector<FinEtendue> m_finsEtendues;
+    size_t m_premiereFinBrute = 0;
 };
 
 #endif

@@ -534,7 +534,7 @@ public:
         }
         // The merge of many tables, on one thread: the keys new here come after this table's
         // own, in their order of first occurrence in the other.
-        Fusion fusion({this, &autre}, 1);
+        Fusion fusion({this, &autre}, {{0, 0, m_cles.size()}, {1, 0, autre.m_cles.size()}}, 1);
         fusion.rassembler(0, annulation);
         fusion.ordonner(annulation);
         autre = TableMots();
@@ -662,11 +662,27 @@ private:
 template <typename Unite> class TableMots<Unite>::Fusion
 {
 public:
-    // The tables, in the order of their texts, all counted to their end; they are emptied as
-    // the merge goes.
-    Fusion(std::vector<TableMots *> tables, size_t parties, int fils = 1)
-        : m_tables(std::move(tables))
+    // A stretch of the whole text, counted in one of the tables: the keys that the table first
+    // met there are its keys numbered from debut up to fin.
+    struct Bloc {
+        size_t table;
+        size_t debut;
+        size_t fin;
+    };
+
+    // The tables, all counted to their end, and the stretches of the text in the order of the
+    // text: each table's keys all lie in its stretches, which follow one another in it. The
+    // tables are emptied as the merge goes.
+    Fusion(std::vector<TableMots *> tables, std::vector<Bloc> blocs, size_t parties, int fils = 1)
+        : m_tables(std::move(tables)), m_blocs(std::move(blocs))
     {
+        // For each table, where each of its stretches ends, and its place among them all.
+        m_finsBlocs.resize(m_tables.size());
+        for (size_t b = 0; b < m_blocs.size(); ++b)
+            m_finsBlocs[m_blocs[b].table].push_back({m_blocs[b].fin, quint32(b)});
+        for (size_t r = 0; r < m_tables.size(); ++r)
+            Q_ASSERT(!m_finsBlocs[r].empty() &&
+                     m_finsBlocs[r].back().first == m_tables[r]->m_cles.size());
         m_plusPetite = m_tables.front()->m_cases.size();
         for (const TableMots *t : m_tables)
             m_plusPetite = std::min(m_plusPetite, t->m_cases.size());
@@ -739,8 +755,8 @@ public:
                     const size_t ici = h & (m_plusPetite - 1);
                     if (ici < debut || ici >= fin)
                         continue; // another part's
-                    lot[nombre++] =
-                        Entree{h, c.prefixe, c.compte, c.longueur, quint32(r), c.numero};
+                    lot[nombre++] = Entree{h,          c.prefixe, c.compte,           c.longueur,
+                                           quint32(r), c.numero,  blocDe(r, c.numero)};
                     if (nombre == lot.size()) {
                         locale.compterLot(lot.data(), nombre, *this);
                         nombre = 0;
@@ -763,9 +779,9 @@ public:
             size_t cles = 0, unites = 0; // those kept; then where the first of them goes
         };
         std::vector<Tranche> tranches;
-        for (size_t r = 0; r < m_tables.size(); ++r)
-            for (size_t n = 0; n < m_numeros[r].size(); n += kParTranche)
-                tranches.push_back({r, n, std::min(n + kParTranche, m_numeros[r].size())});
+        for (const Bloc &b : m_blocs)
+            for (size_t n = b.debut; n < b.fin; n += kParTranche)
+                tranches.push_back({b.table, n, std::min(n + kParTranche, b.fin)});
         const int nombreTables = int(m_tables.size());
         const int nombreTranches = int(tranches.size());
         // Each part holds what it needs of the slots.
@@ -871,7 +887,8 @@ private:
     static constexpr quint32 kAucun = std::numeric_limits<quint32>::max();
 
     // A key of a part: its hash and prefix, its whole count so far, its length (capped as in
-    // a slot), and where it was first met. An empty entry has no length.
+    // a slot), and where it was first met: in which table, as which key, in which stretch of the
+    // text. An empty entry has no length.
     struct Entree {
         quint64 empreinte;
         Prefixe prefixe;
@@ -879,7 +896,25 @@ private:
         quint32 longueur;
         quint32 table;
         quint32 numero;
+        quint32 bloc;
     };
+
+    // The stretch that holds a table's key.
+    quint32 blocDe(size_t table, size_t numero) const
+    {
+        const auto &fins = m_finsBlocs[table];
+        const auto fin = std::upper_bound(fins.begin(), fins.end(), numero,
+                                          [](size_t n, const auto &f) { return n < f.first; });
+        Q_ASSERT(fin != fins.end());
+        return fin->second;
+    }
+
+    // Whether `a` was met before `b` in the text: in an earlier stretch, or earlier in the same
+    // one, which is counted in one table.
+    static bool avant(const Entree &a, const Entree &b)
+    {
+        return a.bloc != b.bloc ? a.bloc < b.bloc : a.numero < b.numero;
+    }
 
     Case caseDe(const Entree &e) const
     {
@@ -929,6 +964,11 @@ private:
                 }
                 if (fusion.memeCle(ici, e)) {
                     ici.compte += e.compte;
+                    if (avant(e, ici)) {
+                        ici.table = e.table;
+                        ici.numero = e.numero;
+                        ici.bloc = e.bloc;
+                    }
                     return;
                 }
             }
@@ -977,6 +1017,8 @@ private:
     };
 
     std::vector<TableMots *> m_tables;
+    std::vector<Bloc> m_blocs;
+    std::vector<std::vector<std::pair<size_t, quint32>>> m_finsBlocs;
     size_t m_plusPetite = 0; // slots of the smallest table
     size_t m_parties = 1;
     std::vector<Locale> m_locales;

@@ -6,6 +6,7 @@
 #include "chargementparallele.h"
 #include "comptage.h"
 #include "echantillons.h"
+#include "fusioncompteurs.h"
 #include "parallele.h"
 
 #include <QBuffer>
@@ -122,6 +123,7 @@ private slots:
     void commeUnSeulFil_data();
     void commeUnSeulFil();
     void grandTexte();
+    void etenduesEntrelacees();
     void erreurs();
     void arretDeTousLesFils();
     void tranchesEnOrdre();
@@ -213,6 +215,45 @@ void TstParallele::grandTexte()
                                                  texte.size(), compteur),
                  ChargeurTexte::Issue::Lu);
         const Sorties obtenu = sorties(compteur);
+        QVERIFY2(obtenu == attendu, qPrintable(difference(obtenu, attendu)));
+    }
+}
+
+// Two counters that each count stretches of a text that do not follow one another, as the
+// workers take them: merged, whichever comes first, they give what one counter reading the whole
+// text gives. Ties at the top come from words first met in either counter, and in stretches
+// that end while raw pieces still wait to be cut into words, or after a run too long to count
+// raw sent them to the words.
+void TstParallele::etenduesEntrelacees()
+{
+    const QList<QByteArray> etendues = {
+        QByteArray("b a \xC3\x89T\xC3\x89 c "),  QByteArray(" d a \xC3\xA9t\xC3\xA9 z \xCE\xBB b "),
+        "\n" + QByteArray(70000, 'q') + " z a ", QByteArray(" x \xC3\x89T\xC3\x89 y d c "),
+        QByteArray(" y x w \xCE\xBB "),
+    };
+    const Sorties attendu = seul(etendues.join());
+    for (const bool inverses : {false, true}) {
+        std::vector<CompteurFrequences> compteurs(2);
+        std::vector<std::vector<int>> siennes(2);
+        for (int i = 0; i < int(etendues.size()); ++i) {
+            CompteurFrequences &compteur = compteurs[size_t(i % 2)];
+            compteur.ajouterUtf8EnMinuscules(etendues[i], true);
+            compteur.finirEtendue();
+            siennes[size_t(i % 2)].push_back(i);
+        }
+        for (CompteurFrequences &compteur : compteurs)
+            compteur.terminer();
+        if (inverses) {
+            std::swap(compteurs[0], compteurs[1]);
+            std::swap(siennes[0], siennes[1]);
+        }
+        FusionCompteurs fusion(std::move(compteurs), siennes, 3, 1);
+        for (int partie = 0; partie < fusion.parties(); ++partie)
+            fusion.rassembler(partie, nullptr);
+        fusion.ordonner(nullptr, 1);
+        for (int tache = 0; tache < fusion.tachesPlacement(); ++tache)
+            fusion.placer(tache, nullptr);
+        const Sorties obtenu = sorties(fusion.terminer());
         QVERIFY2(obtenu == attendu, qPrintable(difference(obtenu, attendu)));
     }
 }
