@@ -24,6 +24,7 @@
 
 #include "annulation.h"
 #include "comptage.h"
+#include "parallele.h"
 #include "separateurs.h"
 
 #include <QScopeGuard>
@@ -85,8 +86,8 @@ bool separateurA(const uchar *p, const Forme &f)
     return u < 0x80 && separateurs::separe(uchar(u));
 }
 
-// The text's first unit at or after `depart` (a multiple of the unit) where a range can start,
-// or the end of the text. Returns -1 on a read error.
+// The text's first unit from `depart` (a multiple of the unit) up to `taille` where a range can
+// start, or `taille` where there is none. Returns -1 on a read error.
 // The reads start short, for a separator is usually near, and grow up to the buffer's size.
 qint64 debutDeRange(const ChargeurParallele::Lecture &lire, qint64 depart, qint64 taille,
                     const Forme &f, const DrapeauAnnulation &arret, std::vector<char> &tampon)
@@ -418,24 +419,32 @@ ChargeurTexte::Issue ChargeurParallele::charger(const Lecture &lire, qint64 tail
             v.push_back(p);
         }
     }();
+    // Each start is looked for up to where the next one is aimed at (where none lies before
+    // it, the range before goes on), so that no byte is looked at twice; all at once, on every
+    // thread, so that a file that the system has not read yet is read at all those places at
+    // once rather than one after the other.
+    std::vector<qint64> trouves(visees.size());
+    try {
+        enParallele(int(visees.size()), m_fils, [&](int k) {
+            const auto i = size_t(k);
+            const qint64 depart = visees[i] - visees[i] % unite;
+            const qint64 limite =
+                i + 1 < visees.size() ? visees[i + 1] - visees[i + 1] % unite : taille;
+            std::vector<char> tampon(static_cast<size_t>(kTailleRecherche));
+            trouves[i] = debutDeRange(lire, depart, limite, travail.forme, travail.arret, tampon);
+            if (trouves[i] >= limite)
+                trouves[i] = taille; // no start here
+        });
+    } catch (const Annulation &) {
+        return ChargeurTexte::Issue::Annule;
+    }
     std::vector<qint64> debuts{0};
-    std::vector<char> tampon(static_cast<size_t>(kTailleRecherche));
-    for (const qint64 visee : visees) {
-        qint64 depart = std::max(debuts.back() + unite, visee);
-        depart -= depart % unite;
-        qint64 d;
-        try {
-            d = debutDeRange(lire, depart, taille, travail.forme, travail.arret, tampon);
-        } catch (const Annulation &) {
-            return ChargeurTexte::Issue::Annule;
-        }
+    for (const qint64 d : trouves) {
         if (d < 0)
             return ChargeurTexte::Issue::ErreurLecture;
-        if (d >= taille)
-            break; // no separator up to the end: the last range takes it all
-        debuts.push_back(d);
+        if (d > debuts.back() && d < taille)
+            debuts.push_back(d);
     }
-    tampon = {};
     travail.ranges = std::vector<Range>(debuts.size());
     for (size_t i = 0; i < debuts.size(); ++i) {
         travail.ranges[i].debut = debuts[i];
