@@ -88,14 +88,17 @@ bool separateurA(const uchar *p, const Forme &f)
 
 // The text's first unit from `depart` (a multiple of the unit) up to `taille` where a range can
 // start, or `taille` where there is none. Returns -1 on a read error.
-// The reads start short, for a separator is usually near, and grow up to the buffer's size.
+// The reads start short, for a separator is usually near, and grow up to kTailleRecherche, and
+// the buffer with them.
 qint64 debutDeRange(const ChargeurParallele::Lecture &lire, qint64 depart, qint64 taille,
-                    const Forme &f, const DrapeauAnnulation &arret, std::vector<char> &tampon)
+                    const Forme &f, const DrapeauAnnulation &arret)
 {
-    qint64 aLire = 256;
-    for (qint64 p = depart; p < taille;
-         aLire = std::min<qint64>(2 * aLire, qint64(tampon.size()))) {
+    std::vector<char> tampon;
+    for (qint64 p = depart, aLire = 256; p < taille;
+         aLire = std::min<qint64>(2 * aLire, kTailleRecherche)) {
         arret.verifier();
+        if (qint64(tampon.size()) < aLire)
+            tampon.resize(size_t(aLire));
         const qint64 n = lire(p, tampon.data(), std::min(aLire, taille - p));
         if (n <= 0)
             return -1;
@@ -430,8 +433,7 @@ ChargeurTexte::Issue ChargeurParallele::charger(const Lecture &lire, qint64 tail
             const qint64 depart = visees[i] - visees[i] % unite;
             const qint64 limite =
                 i + 1 < visees.size() ? visees[i + 1] - visees[i + 1] % unite : taille;
-            std::vector<char> tampon(static_cast<size_t>(kTailleRecherche));
-            trouves[i] = debutDeRange(lire, depart, limite, travail.forme, travail.arret, tampon);
+            trouves[i] = debutDeRange(lire, depart, limite, travail.forme, travail.arret);
             if (trouves[i] >= limite)
                 trouves[i] = taille; // no start here
         });
