@@ -704,8 +704,7 @@ private:
 // The letters of the words given in the order of their first occurrence, in the order of the
 // text: the first occurrence of a letter lies in the first occurrence of some word. The words are
 // read in slices, each on a thread, and the slices' letters are then taken in the slices' order.
-LettresVues compterLettres(const std::vector<CleComptee> &mots, int fils,
-                           const DrapeauAnnulation *annulation)
+LettresVues compterLettres(const ClesComptees &mots, int fils, const DrapeauAnnulation *annulation)
 {
     const int tranches = tranchesPour(qint64(mots.size()), kMotsParTranche, fils);
     std::vector<LettresVues> parTranche(static_cast<size_t>(tranches));
@@ -731,11 +730,11 @@ LettresVues compterLettres(const std::vector<CleComptee> &mots, int fils,
 
 } // namespace
 
-std::vector<CleComptee> MoteurComptage::clesEnOrdre(int fils) const
+ClesComptees MoteurComptage::clesEnOrdre(int fils) const
 {
     // The keys are read where the table of words keeps them.
-    const std::vector<qint64> comptes = m_mots.comptes(fils);
-    std::vector<CleComptee> cles(comptes.size());
+    const VecteurSansValeurInitiale<qint64> comptes = m_mots.comptes(fils);
+    ClesComptees cles(comptes.size());
     const int tranches = tranchesPour(qint64(cles.size()), kMotsParTranche, fils);
     enParallele(tranches, fils, [&](int t) {
         Guetteur guetter(m_annulation);
@@ -761,22 +760,22 @@ TableFrequences MoteurComptage::tableLettres(int fils) const
 
 TablesFrequences MoteurComptage::tables(int fils) const
 {
-    const std::vector<CleComptee> cles = clesEnOrdre(fils);
+    const ClesComptees cles = clesEnOrdre(fils);
     TablesFrequences tables;
     tables.lettres = composerLettres(cles, fils);
     tables.mots = composerMots(cles, fils);
     return tables;
 }
 
-TableFrequences MoteurComptage::composerMots(const std::vector<CleComptee> &cles, int fils) const
+TableFrequences MoteurComptage::composerMots(const ClesComptees &cles, int fils) const
 {
     return composerTable(QLatin1StringView("Mots\tFrequence\r\n"), cles, m_annulation, fils);
 }
 
-TableFrequences MoteurComptage::composerLettres(const std::vector<CleComptee> &mots, int fils) const
+TableFrequences MoteurComptage::composerLettres(const ClesComptees &mots, int fils) const
 {
     const LettresVues vues = compterLettres(mots, fils, m_annulation);
-    std::vector<CleComptee> cles(vues.lettres().size());
+    ClesComptees cles(vues.lettres().size());
     for (size_t i = 0; i < cles.size(); ++i)
         cles[i] =
             CleComptee{reinterpret_cast<const QChar *>(&vues.lettres()[i]), 1, vues.comptes()[i]};

@@ -49,7 +49,7 @@ qsizetype longueurCompte(qint64 compte)
 // once a step, not once a comparison. On several threads, the keys are first shared out into
 // buckets by their first four units, between bounds taken from a sample, so that every run of
 // keys that share them falls in one bucket; each bucket is then sorted on its own.
-std::vector<int> rangsParCle(const std::vector<CleComptee> &cles, int fils,
+std::vector<int> rangsParCle(const ClesComptees &cles, int fils,
                              const DrapeauAnnulation *annulation)
 {
     struct Entree {
@@ -210,7 +210,7 @@ std::vector<qsizetype> ordreParCompte(const qint64 *comptes, qsizetype nombre,
     return ordre;
 }
 
-TableFrequences composerTable(QLatin1StringView entete, const std::vector<CleComptee> &cles,
+TableFrequences composerTable(QLatin1StringView entete, const ClesComptees &cles,
                               const DrapeauAnnulation *annulation, int fils)
 {
     const std::vector<qsizetype> ordre = [&] {

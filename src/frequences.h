@@ -4,6 +4,8 @@
 #ifndef MOTS_FREQUENCES_H
 #define MOTS_FREQUENCES_H
 
+#include "memoire.h"
+
 #include <QByteArray>
 #include <QLatin1StringView>
 #include <QString>
@@ -62,16 +64,18 @@ struct CleComptee {
     qsizetype longueur;
     qint64 compte;
 };
+// Keys and their counts, which are all written as the vector is made.
+using ClesComptees = VecteurSansValeurInitiale<CleComptee>;
 
 // Sorts the keys by count and writes the table, on up to `fils` threads (0: as many as the
 // machine runs at once). A raised flag stops it with Annulation.
-TableFrequences composerTable(QLatin1StringView entete, const std::vector<CleComptee> &cles,
+TableFrequences composerTable(QLatin1StringView entete, const ClesComptees &cles,
                               const DrapeauAnnulation *annulation = nullptr, int fils = 0);
 
 // The place of each key among them all, sorted unit by unit as QString::compare() orders them:
 // what a sort by the key column compares. On up to `fils` threads (0: as many as the machine
 // runs at once); a raised flag stops it with Annulation.
-std::vector<int> rangsParCle(const std::vector<CleComptee> &cles, int fils = 0,
+std::vector<int> rangsParCle(const ClesComptees &cles, int fils = 0,
                              const DrapeauAnnulation *annulation = nullptr);
 
 // The text as QString::toUtf8() gives it, encoded in slices on up to `fils` threads (0: as many

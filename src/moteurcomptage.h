@@ -28,7 +28,7 @@ public:
     PaireComptage mots() const;
     PaireComptage lettres() const;
     // The distinct words in the order of their first occurrence, with their counts.
-    std::vector<CleComptee> clesEnOrdre(int fils) const;
+    ClesComptees clesEnOrdre(int fils) const;
     TableFrequences tableMots(int fils) const;
     TableFrequences tableLettres(int fils) const;
     TablesFrequences tables(int fils) const;
@@ -47,8 +47,8 @@ public:
 private:
     friend class FusionCompteurs;
     // The tables from the words in the order of their first occurrence.
-    TableFrequences composerMots(const std::vector<CleComptee> &cles, int fils) const;
-    TableFrequences composerLettres(const std::vector<CleComptee> &mots, int fils) const;
+    TableFrequences composerMots(const ClesComptees &cles, int fils) const;
+    TableFrequences composerLettres(const ClesComptees &mots, int fils) const;
     using Prefixe = tablemots::Prefixe;
     // A word read but not yet counted: where its units end in m_lot, how often it counts, then
     // its hash. The words lie one after the other in m_lot, so each starts where the one before

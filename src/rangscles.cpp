@@ -28,7 +28,7 @@ void RangsCles::assurer()
     try {
         const size_t lignes = m_cellules.size();
         const int tranches = tranchesPour(qint64(lignes), kLignesParTranche, m_fils);
-        std::vector<CleComptee> cles(lignes);
+        ClesComptees cles(lignes);
         enParallele(tranches, m_fils, [&](int t) {
             const auto [debut, fin] = bornesTranche(lignes, t, tranches);
             for (size_t ligne = debut; ligne < fin; ++ligne) {

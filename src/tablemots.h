@@ -472,9 +472,10 @@ public:
 
     // Each key's count, in the order of first occurrence: the slots are read in slices on up to
     // `fils` threads (0: as many as the machine runs at once).
-    std::vector<qint64> comptes(int fils = 1) const
+    VecteurSansValeurInitiale<qint64> comptes(int fils = 1) const
     {
-        std::vector<qint64> comptes(m_cles.size());
+        // Each key has one slot: every count is written.
+        VecteurSansValeurInitiale<qint64> comptes(m_cles.size());
         const int tranches = tranchesPour(qint64(m_cases.size()), qint64(1) << 16, fils);
         enParallele(tranches, fils, [&](int t) {
             Guetteur guetter(m_annulation, 1 << 16);
@@ -495,7 +496,7 @@ public:
     // Calls f(key, length, count) for each key, in the order of first occurrence.
     template <typename F> void parcourir(F f) const
     {
-        const std::vector<qint64> comptes = this->comptes();
+        const VecteurSansValeurInitiale<qint64> comptes = this->comptes();
         for (size_t n = 0; n < m_cles.size(); ++n)
             f(m_texte.data() + m_cles[n].debut, m_cles[n].longueur, comptes[n]);
     }
@@ -505,7 +506,7 @@ public:
     // another does not hold them while the other makes room.
     template <typename Avant, typename F> void verser(Avant avant, F f)
     {
-        const std::vector<qint64> comptes = this->comptes();
+        const VecteurSansValeurInitiale<qint64> comptes = this->comptes();
         {
             Cases vides(1024, Case{});
             m_cases.swap(vides);

@@ -184,7 +184,7 @@ void TstComptage::tableComposee()
                                                            {u"égal", 70000},
                                                            {u"fin", 1}};
     std::vector<QString> textes;
-    std::vector<CleComptee> cles;
+    ClesComptees cles;
     for (const auto &[cle, compte] : entrees)
         textes.emplace_back(QString::fromUtf16(cle));
     for (size_t i = 0; i < textes.size(); ++i)
@@ -226,7 +226,7 @@ void TstComptage::ordreDesCles()
                               QStringLiteral("a0"),
                               QStringLiteral("abcdefghijklmnopq"),
                               QStringLiteral("abcdefghijklmnop")};
-    std::vector<CleComptee> entrees;
+    ClesComptees entrees;
     for (qsizetype i = 0; i < cles.size(); ++i)
         entrees.push_back({cles[i].constData(), cles[i].size(), 1});
     const std::vector<int> rangs = rangsParCle(entrees);
@@ -291,7 +291,7 @@ void TstComptage::tablesSurPlusieursFils()
         if (c != u' ' && !ordreLettres.contains(c))
             ordreLettres += c;
     QCOMPARE(compteur.lettres().cles.join(QString()), ordreLettres);
-    std::vector<CleComptee> lignes;
+    ClesComptees lignes;
     motsEnTranches.parcourirLignes([&](const QChar *cle, const QChar *) {
         lignes.push_back({cle, std::find(cle, cle + 100, u'\t') - cle, 1});
     });
@@ -310,7 +310,7 @@ void TstComptage::tablesSurPlusieursFils()
 void TstComptage::compositionAnnulee()
 {
     std::vector<QString> textes;
-    std::vector<CleComptee> cles;
+    ClesComptees cles;
     for (int i = 0; i < 100000; ++i)
         textes.push_back(QString::number(i));
     for (const QString &t : textes)
