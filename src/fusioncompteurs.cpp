@@ -22,8 +22,8 @@ FusionCompteurs::FusionCompteurs(std::vector<CompteurFrequences> compteurs,
     std::vector<TableMots<char16_t> *> tables;
     size_t nombreEtendues = 0;
     for (size_t r = 0; r < d->compteurs.size(); ++r) {
-        const MoteurComptage &c = *d->compteurs[r].d;
-        tables.push_back(&d->compteurs[r].d->m_mots);
+        MoteurComptage &c = *d->compteurs[r].d;
+        tables.push_back(&c.m_mots);
         d->caracteresMots += c.m_caracteresMots;
         nombreEtendues += etendues[r].size();
     }
