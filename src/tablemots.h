@@ -105,53 +105,94 @@ inline void *carteGrandesPages(size_t longueur)
 }
 #endif
 
-// Allocates a large array on pages of 2 MiB where the system has them: a table of several
-// megabytes read at random then costs no walk through the page tables at each read. On Linux a
-// large array is mapped on its own and unmapped when freed, so that the memory of a table that
-// grew goes back to the system at once, whichever thread freed it, instead of staying in the
-// heap of the thread that allocated it.
-template <typename T> struct AllocateurGrandesPages {
-    using value_type = T;
-    static constexpr size_t kPage = kGrandePage;
+// An array of plain values, made at its size with every byte zero and never resized, for the
+// slots of a table, where a slot of zero bytes is empty. A large one is allocated on pages of
+// 2 MiB where the system has them: a table of several megabytes read at random then costs no
+// walk through the page tables at each read. On Linux it is mapped on its own and unmapped when
+// freed, so that the memory of a table that grew goes back to the system at once, whichever
+// thread freed it, instead of staying in the heap of the thread that allocated it; and the
+// system's fresh pages are zero already, so it is not cleared as it is made: each page is
+// cleared by the system for whichever thread first touches it. A small one comes from the
+// heap, cleared.
+template <typename T> class TableauZero
+{
+    static_assert(std::is_trivially_copyable_v<T> && std::is_trivially_destructible_v<T>,
+                  "the values are bytes");
 
-    AllocateurGrandesPages() = default;
-    template <typename U> AllocateurGrandesPages(const AllocateurGrandesPages<U> &) {}
-
-    static size_t alignement(size_t octets) { return octets >= kPage ? kPage : alignof(T); }
-    static size_t arrondi(size_t octets) { return (octets + kPage - 1) & ~(kPage - 1); }
-
-    T *allocate(size_t n)
+public:
+    TableauZero() = default;
+    explicit TableauZero(size_t n) : m_taille(n)
     {
+        if (n > std::numeric_limits<size_t>::max() / sizeof(T))
+            throw std::bad_alloc();
         const size_t octets = n * sizeof(T);
 #if defined(__linux__) && defined(MADV_HUGEPAGE)
-        if (octets >= kPage) {
-            void *const carte = carteGrandesPages(arrondi(octets));
-            if (!carte)
+        if (octets >= kGrandePage) {
+            m_donnees = static_cast<T *>(carteGrandesPages(arrondi(octets)));
+            if (!m_donnees)
                 throw std::bad_alloc();
-            return static_cast<T *>(carte);
-        }
-#endif
-        return static_cast<T *>(::operator new(octets, std::align_val_t(alignement(octets))));
-    }
-    void deallocate(T *p, size_t n)
-    {
-        const size_t octets = n * sizeof(T);
-#if defined(__linux__) && defined(MADV_HUGEPAGE)
-        if (octets >= kPage) {
-            munmap(p, arrondi(octets));
             return;
         }
 #endif
-        ::operator delete(p, std::align_val_t(alignement(octets)));
+        m_donnees = static_cast<T *>(::operator new(octets, std::align_val_t(alignof(T))));
+        std::memset(static_cast<void *>(m_donnees), 0, octets);
     }
-    template <typename U> bool operator==(const AllocateurGrandesPages<U> &) const
+    ~TableauZero()
     {
-        return true;
+        liberer();
     }
-    template <typename U> bool operator!=(const AllocateurGrandesPages<U> &) const
+    TableauZero(TableauZero &&autre) noexcept
+        : m_donnees(std::exchange(autre.m_donnees, nullptr)),
+          m_taille(std::exchange(autre.m_taille, 0))
     {
-        return false;
     }
+    TableauZero &operator=(TableauZero &&autre) noexcept
+    {
+        TableauZero(std::move(autre)).swap(*this);
+        return *this;
+    }
+    TableauZero(const TableauZero &) = delete;
+    TableauZero &operator=(const TableauZero &) = delete;
+    void swap(TableauZero &autre) noexcept
+    {
+        std::swap(m_donnees, autre.m_donnees);
+        std::swap(m_taille, autre.m_taille);
+    }
+
+    size_t size() const
+    {
+        return m_taille;
+    }
+    T &operator[](size_t i)
+    {
+        return m_donnees[i];
+    }
+    const T &operator[](size_t i) const
+    {
+        return m_donnees[i];
+    }
+
+private:
+    static size_t arrondi(size_t octets)
+    {
+        return (octets + kGrandePage - 1) & ~(kGrandePage - 1);
+    }
+
+    void liberer() noexcept
+    {
+        if (!m_donnees)
+            return;
+#if defined(__linux__) && defined(MADV_HUGEPAGE)
+        if (m_taille * sizeof(T) >= kGrandePage) {
+            munmap(m_donnees, arrondi(m_taille * sizeof(T)));
+            return;
+        }
+#endif
+        ::operator delete(m_donnees, std::align_val_t(alignof(T)));
+    }
+
+    T *m_donnees = nullptr;
+    size_t m_taille = 0;
 };
 
 // A growing array of plain values, for the keys of a table and their units, which grow by one
@@ -359,7 +400,7 @@ public:
     using Prefixe = tablemots::Prefixe;
     static constexpr qsizetype kUnitesPrefixe = qsizetype(16 / sizeof(Unite));
 
-    TableMots() : m_cases(1024, Case{}) {}
+    TableMots() : m_cases(1024) {}
 
     // Eight bytes of a key as the table sees them.
     static quint64 replier(quint64 x)
@@ -455,7 +496,7 @@ public:
     // The bytes that the table takes.
     qint64 octets() const
     {
-        return qint64(m_cases.capacity() * sizeof(Case) + m_cles.capacity() * sizeof(Cle) +
+        return qint64(m_cases.size() * sizeof(Case) + m_cles.capacity() * sizeof(Cle) +
                       m_texte.capacity() * sizeof(Unite));
     }
 
@@ -508,7 +549,7 @@ public:
     {
         const VecteurSansValeurInitiale<qint64> comptes = this->comptes();
         {
-            Cases vides(1024, Case{});
+            Cases vides(1024);
             m_cases.swap(vides);
         }
         // However f leaves, the table is left empty, for its slots are already.
@@ -553,7 +594,7 @@ private:
         quint32 numero;   // the order of its first occurrence
         qint64 compte;
     };
-    using Cases = std::vector<Case, tablemots::AllocateurGrandesPages<Case>>;
+    using Cases = tablemots::TableauZero<Case>; // zero bytes: an empty slot
     // Where a key's units lie in m_texte.
     struct Cle {
         qsizetype debut;
@@ -607,7 +648,7 @@ private:
 
     void redimensionner(size_t taille)
     {
-        Cases cases(taille, Case{});
+        Cases cases(taille);
         const size_t masque = cases.size() - 1;
         // A short key's prefix is the whole key; a longer key's copy is read for its hash, and
         // where it lies is read ahead, then the copy itself, so that the fetches overlap.
@@ -808,7 +849,7 @@ public:
         while (nombre * 4 > taille * 3)
             taille *= 2;
         m_tout.m_annulation = annulation;
-        m_tout.m_cases = Cases(taille, Case{});
+        m_tout.m_cases = Cases(taille);
         m_tout.m_cles.resize(nombre);
         m_tout.m_texte.resize(unites);
         enParallele(nombreTranches, fils, [&](int i) {
