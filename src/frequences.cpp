@@ -173,52 +173,89 @@ QString texteCompte(qint64 compte)
     return texte;
 }
 
+namespace
+{
+
+// The keys worth a slice of their own in the sort by count.
+constexpr qint64 kComptesParTranche = 1 << 15;
+
+// The places of the keys from 0 up to `nombre` sorted by count, highest first; equal counts keep
+// their order. A stable counting sort: the counts below kSeaux go into one bucket each, the few
+// above are sorted apart and come first. On up to `fils` threads, the keys are cut in slices,
+// each counting its keys into buckets of its own, then placing them: in each bucket, a slice's
+// keys come after those of the slices before. Each pass is linear and looks at the flag as it
+// goes.
+template <typename Compte>
+VecteurSansValeurInitiale<qsizetype>
+ordonnerParCompte(size_t nombre, Compte compte, const DrapeauAnnulation *annulation, int fils)
+{
+    constexpr qint64 kSeaux = 1 << 16;
+    const int tranches = tranchesPour(qint64(nombre), kComptesParTranche, fils);
+    const auto bornes = [&](int t) { return bornesTranche(nombre, t, tranches); };
+    const auto petit = [&](size_t i) { return std::max<qint64>(compte(i), 0); };
+    // For each slice, how many of its keys have each count below kSeaux; then where the next of
+    // them goes.
+    std::vector<std::vector<qsizetype>> places(static_cast<size_t>(tranches));
+    std::vector<std::vector<qsizetype>> grands(static_cast<size_t>(tranches));
+    enParallele(tranches, fils, [&](int t) {
+        Guetteur guetter(annulation);
+        std::vector<qsizetype> &ici = places[size_t(t)];
+        ici.assign(size_t(kSeaux), 0);
+        const auto [debut, fin] = bornes(t);
+        for (size_t i = debut; i < fin; ++i) {
+            guetter();
+            const qint64 c = petit(i);
+            if (c >= kSeaux)
+                grands[size_t(t)].push_back(qsizetype(i));
+            else
+                ++ici[size_t(c)];
+        }
+    });
+    std::vector<qsizetype> tousGrands;
+    for (const std::vector<qsizetype> &g : grands)
+        tousGrands.insert(tousGrands.end(), g.begin(), g.end());
+    std::stable_sort(tousGrands.begin(), tousGrands.end(), [&](qsizetype a, qsizetype b) {
+        return compte(size_t(a)) > compte(size_t(b));
+    });
+    auto place = qsizetype(tousGrands.size());
+    for (qint64 c = kSeaux - 1; c >= 0; --c) {
+        for (std::vector<qsizetype> &ici : places) {
+            const qsizetype dans = ici[size_t(c)];
+            ici[size_t(c)] = place;
+            place += dans;
+        }
+    }
+    VecteurSansValeurInitiale<qsizetype> ordre(nombre);
+    std::copy(tousGrands.begin(), tousGrands.end(), ordre.begin());
+    enParallele(tranches, fils, [&](int t) {
+        Guetteur guetter(annulation);
+        std::vector<qsizetype> &ici = places[size_t(t)];
+        const auto [debut, fin] = bornes(t);
+        for (size_t i = debut; i < fin; ++i) {
+            guetter();
+            const qint64 c = petit(i);
+            if (c < kSeaux)
+                ordre[size_t(ici[size_t(c)]++)] = qsizetype(i);
+        }
+    });
+    return ordre;
+}
+
+} // namespace
+
 std::vector<qsizetype> ordreParCompte(const qint64 *comptes, qsizetype nombre,
                                       const DrapeauAnnulation *annulation)
 {
-    // A stable counting sort: the counts below kSeaux go into one bucket each, the few above
-    // are sorted apart and come first. Each pass is linear and looks at the flag as it goes.
-    constexpr qint64 kSeaux = 1 << 16;
-    const auto n = size_t(nombre);
-    std::vector<qsizetype> grands;
-    std::vector<qsizetype> debuts(size_t(kSeaux), 0);
-    Guetteur guetter(annulation);
-    for (size_t i = 0; i < n; ++i) {
-        guetter();
-        const qint64 c = std::max<qint64>(comptes[i], 0);
-        if (c >= kSeaux)
-            grands.push_back(qsizetype(i));
-        else
-            ++debuts[size_t(c)];
-    }
-    std::stable_sort(grands.begin(), grands.end(),
-                     [comptes](qsizetype a, qsizetype b) { return comptes[a] > comptes[b]; });
-    auto place = qsizetype(grands.size());
-    for (qint64 c = kSeaux - 1; c >= 0; --c) {
-        const qsizetype dans = debuts[size_t(c)];
-        debuts[size_t(c)] = place;
-        place += dans;
-    }
-    std::vector<qsizetype> ordre(n);
-    std::copy(grands.begin(), grands.end(), ordre.begin());
-    for (size_t i = 0; i < n; ++i) {
-        guetter();
-        const qint64 c = std::max<qint64>(comptes[i], 0);
-        if (c < kSeaux)
-            ordre[size_t(debuts[size_t(c)]++)] = qsizetype(i);
-    }
-    return ordre;
+    const VecteurSansValeurInitiale<qsizetype> ordre = ordonnerParCompte(
+        size_t(nombre), [comptes](size_t i) { return comptes[i]; }, annulation, 1);
+    return std::vector<qsizetype>(ordre.begin(), ordre.end());
 }
 
 TableFrequences composerTable(QLatin1StringView entete, const ClesComptees &cles,
                               const DrapeauAnnulation *annulation, int fils)
 {
-    const std::vector<qsizetype> ordre = [&] {
-        std::vector<qint64> comptes(cles.size());
-        for (size_t i = 0; i < cles.size(); ++i)
-            comptes[i] = cles[i].compte;
-        return ordreParCompte(comptes.data(), qsizetype(comptes.size()), annulation);
-    }();
+    const VecteurSansValeurInitiale<qsizetype> ordre = ordonnerParCompte(
+        cles.size(), [&cles](size_t i) { return cles[i].compte; }, annulation, fils);
 
     // The rows are written in slices, each on a thread, once the length of each is known.
     const size_t lignes = ordre.size();

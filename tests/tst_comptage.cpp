@@ -28,6 +28,8 @@ private slots:
     void ordreDesCles();
     void tablesSurPlusieursFils_data();
     void tablesSurPlusieursFils();
+    void ordreParCompteEnTranches_data();
+    void ordreParCompteEnTranches();
     void compositionAnnulee();
     void enUtf8CommeQString_data();
     void enUtf8CommeQString();
@@ -304,6 +306,42 @@ void TstComptage::tablesSurPlusieursFils()
     std::sort(attendu.begin(), attendu.end(),
               [](const QString &a, const QString &b) { return a.compare(b) < 0; });
     QCOMPARE(parRang, attendu);
+}
+
+// The sort by count, cut in slices on several threads, keeps equal counts in their order across
+// the slices: small counts and counts of 2^16 and more (sorted apart), each met in every slice,
+// the largest small one and the smallest large one, and counts of 0.
+void TstComptage::ordreParCompteEnTranches_data()
+{
+    QTest::addColumn<int>("fils");
+    for (const int fils : {1, 2, 3, 7, 16})
+        QTest::addRow("%d threads", fils) << fils;
+}
+
+void TstComptage::ordreParCompteEnTranches()
+{
+    QFETCH(int, fils);
+    constexpr int kCles = 150001; // several slices of the sort
+    const qint64 grands[] = {70000, 65536, qint64(3) << 31, 65535};
+    std::vector<QString> textes;
+    ClesComptees cles;
+    for (int i = 0; i < kCles; ++i)
+        textes.push_back(QString::number(i));
+    for (int i = 0; i < kCles; ++i) {
+        const qint64 compte = i % 997 == 0 ? grands[(i / 997) % 4] : qint64(i % 5);
+        cles.push_back({textes[size_t(i)].constData(), textes[size_t(i)].size(), compte});
+    }
+    std::vector<size_t> ordre(cles.size());
+    for (size_t i = 0; i < ordre.size(); ++i)
+        ordre[i] = i;
+    std::stable_sort(ordre.begin(), ordre.end(),
+                     [&](size_t a, size_t b) { return cles[a].compte > cles[b].compte; });
+    QString attendu = QStringLiteral("M\r\n");
+    for (const size_t i : ordre)
+        attendu += textes[i] + u'\t' + ::texteCompte(cles[i].compte) + QStringLiteral("\r\n");
+    const TableFrequences table = composerTable(QLatin1StringView("M\r\n"), cles, nullptr, fils);
+    QCOMPARE(table.lignes(), kCles);
+    QVERIFY(table.texte == attendu);
 }
 
 // A raised flag stops sorting and composing with Annulation.
