@@ -192,7 +192,7 @@ ordonnerParCompte(size_t nombre, Compte compte, const DrapeauAnnulation *annulat
     constexpr qint64 kSeaux = 1 << 16;
     const int tranches = tranchesPour(qint64(nombre), kComptesParTranche, fils);
     const auto bornes = [&](int t) { return bornesTranche(nombre, t, tranches); };
-    const auto petit = [&](size_t i) { return std::max<qint64>(compte(i), 0); };
+    const auto positif = [&](size_t i) { return std::max<qint64>(compte(i), 0); };
     // For each slice, how many of its keys have each count below kSeaux; then where the next of
     // them goes.
     std::vector<std::vector<qsizetype>> places(static_cast<size_t>(tranches));
@@ -204,7 +204,7 @@ ordonnerParCompte(size_t nombre, Compte compte, const DrapeauAnnulation *annulat
         const auto [debut, fin] = bornes(t);
         for (size_t i = debut; i < fin; ++i) {
             guetter();
-            const qint64 c = petit(i);
+            const qint64 c = positif(i);
             if (c >= kSeaux)
                 grands[size_t(t)].push_back(qsizetype(i));
             else
@@ -233,7 +233,7 @@ ordonnerParCompte(size_t nombre, Compte compte, const DrapeauAnnulation *annulat
         const auto [debut, fin] = bornes(t);
         for (size_t i = debut; i < fin; ++i) {
             guetter();
-            const qint64 c = petit(i);
+            const qint64 c = positif(i);
             if (c < kSeaux)
                 ordre[size_t(ici[size_t(c)]++)] = qsizetype(i);
         }
