@@ -123,7 +123,8 @@ public:
     TableauZero() = default;
     explicit TableauZero(size_t n) : m_taille(n)
     {
-        if (n > std::numeric_limits<size_t>::max() / sizeof(T))
+        // The bytes, rounded up to a whole large page, must not wrap around.
+        if (n > (std::numeric_limits<size_t>::max() - kGrandePage) / sizeof(T))
             throw std::bad_alloc();
         const size_t octets = n * sizeof(T);
 #if defined(__linux__) && defined(MADV_HUGEPAGE)
