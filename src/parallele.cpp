@@ -32,15 +32,41 @@ public:
         return *equipe;
     }
 
-    // Hands the task to a waiting thread, or to a new one; false when no thread could take it.
-    bool confier(std::function<void()> tache)
+    // Hands the task to up to `fois` threads: waiting ones first, then new ones. Returns how
+    // many took it.
+    int confier(const std::function<void()> &tache, int fois)
     {
         std::unique_lock garde(m_verrou);
-        if (m_libres > qsizetype(m_file.size())) {
-            m_file.push_back(std::move(tache));
-            m_travail.notify_one();
-            return true;
-        }
+        const qsizetype libres = m_libres - qsizetype(m_file.size()); // threads without a task
+        int enFile = 0;                                               // the tasks queued for them
+        // However this ends, the threads are woken for the tasks queued, all at once where most
+        // of them have one: woken one by one, each could take the caller's processor in turn,
+        // and the caller would start on its own share of the work late.
+        const auto reveiller = qScopeGuard([&] {
+            garde.unlock();
+            if (2 * qsizetype(enFile) > libres) {
+                m_travail.notify_all();
+            } else {
+                for (int i = 0; i < enFile; ++i)
+                    m_travail.notify_one();
+            }
+        });
+        for (; enFile < fois && m_libres > qsizetype(m_file.size()); ++enFile)
+            m_file.push_back(tache);
+        int confiees = enFile;
+        while (confiees < fois && lancer(tache))
+            ++confiees;
+        return confiees;
+    }
+
+private:
+    static constexpr auto kAttente = std::chrono::seconds(30);
+    // Never more than this many threads, whatever the calls ask for at once.
+    static constexpr qsizetype kMaximum = 256;
+
+    // Starts a new thread for the task, under m_verrou; false when the system gave none.
+    bool lancer(std::function<void()> tache)
+    {
         if (m_vivants >= kMaximum)
             return false;
         // The threads that ended are waited for (they have) and forgotten.
@@ -66,11 +92,6 @@ public:
         m_fils.push_back(std::move(fil));
         return true;
     }
-
-private:
-    static constexpr auto kAttente = std::chrono::seconds(30);
-    // Never more than this many threads, whatever the calls ask for at once.
-    static constexpr qsizetype kMaximum = 256;
 
     void travailler()
     {
@@ -153,11 +174,12 @@ struct Partage {
         fin.notify_all();
     }
 
-    // Hands the work to up to `aides` threads of the team.
+    // Hands the work to up to `aides` threads of the team; where the system gives fewer, the
+    // caller does the rest.
     static void lancer(const std::shared_ptr<Partage> &partage, int aides)
     {
-        for (int a = 0; a < aides; ++a) {
-            const bool confiee = Equipe::instance().confier([partage] {
+        Equipe::instance().confier(
+            [partage] {
                 {
                     const std::lock_guard garde(partage->verrou);
                     if (partage->close)
@@ -168,10 +190,8 @@ struct Partage {
                 const std::lock_guard garde(partage->verrou);
                 if (--partage->actifs == 0)
                     partage->fin.notify_all();
-            });
-            if (!confiee)
-                return; // no more threads: the caller does the rest
-        }
+            },
+            aides);
     }
     // The failure, taken out: a helper may let the work go after the caller has left, and the
     // exception goes with the caller, not with the work.
