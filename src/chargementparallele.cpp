@@ -11,10 +11,12 @@
 // Worker threads take the ranges in order, each counting the ranges it takes with one counter of
 // its own, which keeps the keys it met from one range to the next and marks where each range's
 // new keys end. The first ranges are long, the last ones short, so that the counters all end
-// about together. Once every counter is ended, the counts are merged (FusionCompteurs) by parts
-// of the keys, shared out by their hash: every worker gathers parts, where each key first occurs
-// (in which range, as which of its counter's keys) and its whole count; one copies the keys in
-// the order of the text, each range's new keys after the ones before; every worker enters its
+// about together. Each counter costs most where its keys are new to it: a text gets a counter
+// for every few megabytes, unless the counters find most of its keys new (a word list), when
+// every worker counts. Once every counter is ended, the counts are merged (FusionCompteurs) by
+// parts of the keys, shared out by their hash: every worker gathers parts, where each key first
+// occurs (in which range, as which of its counter's keys) and its whole count; one copies the keys
+// in the order of the text, each range's new keys after the ones before; every worker enters its
 // parts' keys in the merged table; one ends it. So every key keeps its place of first
 // occurrence in the whole text, and every tie in the count order is what one counter reading
 // the whole text gives.
@@ -141,7 +143,8 @@ struct Travail {
     int fils = 1; // the threads that count; the copy of the keys between the merge's steps too
     std::vector<Range> ranges;
     std::unique_ptr<EtatCompteur[]> etats; // one for each worker
-    int compteursMax = 1;                  // the workers that count ranges, at most
+    // The workers that count ranges, at most: all of them once most keys are found new.
+    int compteursMax = 1;
     DrapeauAnnulation arret;
     std::atomic<qint64> octetsLus{0};
 
@@ -287,15 +290,23 @@ struct Travail {
             for (;;) {
                 int i;
                 {
-                    const std::lock_guard garde(verrou);
+                    // A worker with no counter waits while as many counters are open as the
+                    // text is worth: until the ranges run out, or the counters find that it
+                    // is worth more.
+                    std::unique_lock garde(verrou);
+                    changement.wait(garde, [&] {
+                        return arret.estAnnule() || prochaine >= int(ranges.size()) || compteur ||
+                               compteursOuverts < compteursMax;
+                    });
                     if (arret.estAnnule())
                         return;
-                    if (prochaine >= int(ranges.size()) ||
-                        (!compteur && compteursOuverts >= compteursMax))
+                    if (prochaine >= int(ranges.size()))
                         break;
                     i = prochaine++;
                     if (!compteur)
                         ++compteursOuverts;
+                    if (prochaine == int(ranges.size()))
+                        changement.notify_all(); // the workers that wait go to the merge
                 }
                 if (!compteur) {
                     compteur.emplace();
@@ -304,6 +315,15 @@ struct Travail {
                 }
                 siennes.push_back(i);
                 compter(ranges[size_t(i)], *compteur, bloc, etat);
+                // Where most keys are new, each counter meets mostly its own: every worker
+                // may count.
+                if (compteur->clesSurtoutNouvelles()) {
+                    const std::lock_guard garde(verrou);
+                    if (compteursMax < fils) {
+                        compteursMax = fils;
+                        changement.notify_all();
+                    }
+                }
             }
             if (compteur) {
                 bloc = QByteArray();
@@ -392,7 +412,8 @@ ChargeurTexte::Issue ChargeurParallele::charger(const Lecture &lire, qint64 tail
                     m_tailleBloc);
     // By default each counter gets at least kTailleMinRange bytes: the first megabytes that a
     // counter reads, where most keys are new to it, cost several times as much as the later
-    // ones, so that more counters came out slower.
+    // ones, so that more counters came out slower. Where most keys are new anyway (a word
+    // list), that holds for every megabyte, and the counters let every worker count.
     travail.compteursMax =
         m_tailleRange > 0 ? m_fils : int(std::clamp<qint64>(taille / kTailleMinRange, 1, m_fils));
     travail.etats = std::make_unique<EtatCompteur[]>(size_t(m_fils));
@@ -412,11 +433,12 @@ ChargeurTexte::Issue ChargeurParallele::charger(const Lecture &lire, qint64 tail
         }
         if (travail.compteursMax == 1)
             return v; // one counter: one range, counted on this thread
-        // The first ranges are long, each the first of a counter, which meets most of its
-        // keys there; the next ones shorter and shorter, taken by whichever counter is free,
-        // so that the counters all end about together.
+        // The first ranges are long; the next ones shorter and shorter, taken by whichever
+        // counter is free, so that the counters all end about together. They are cut for
+        // every thread, for every worker may count: each range goes to a counter that is
+        // free, and a counter keeps its keys from one range to the next.
         for (qint64 p = 0;;) {
-            p += std::max(kTailleMinEtendue, (taille - p) / (2 * qint64(travail.compteursMax)));
+            p += std::max(kTailleMinEtendue, (taille - p) / (2 * qint64(m_fils)));
             if (p >= taille)
                 return v;
             v.push_back(p);

@@ -332,14 +332,29 @@ constexpr qsizetype kPieceLongue = qsizetype(1) << 16;
 // cache.
 constexpr qsizetype kEtenduePieces = 1 << 14;
 
+// Once this many raw pieces have been counted since the last versement, whether most of them
+// are distinct tells whether most keys are new; real text, whose short words repeat, has far
+// fewer.
+constexpr qint64 kPiecesVues = 1 << 16;
+
+bool MoteurComptage::clesSurtoutNouvelles() const
+{
+    return m_piecesNouvelles || (m_piecesDepuisVersement >= kPiecesVues &&
+                                 2 * m_brutes.taille() > m_piecesDepuisVersement);
+}
+
+bool MoteurComptage::piecesNouvelles() const
+{
+    return (m_piecesDepuisVersement >= kPiecesJugees &&
+            m_brutes.taille() * kPartNouvelles > m_piecesDepuisVersement) ||
+           (m_octetsDepuisVersement >= kOctetsJuges &&
+            m_brutes.octetsCles() * kPartOctetsNouveaux > m_octetsDepuisVersement);
+}
+
 bool MoteurComptage::piecesSansProfit() const
 {
-    const bool nouvelles = (m_piecesDepuisVersement >= kPiecesJugees &&
-                            m_brutes.taille() * kPartNouvelles > m_piecesDepuisVersement) ||
-                           (m_octetsDepuisVersement >= kOctetsJuges &&
-                            m_brutes.octetsCles() * kPartOctetsNouveaux > m_octetsDepuisVersement);
     const bool longues = m_coulees >= kCouleesJugees && m_coulees * kPartCoulees > m_piecesLues;
-    return nouvelles || longues;
+    return piecesNouvelles() || longues;
 }
 
 qsizetype MoteurComptage::ajouterUtf8EnMinuscules(QByteArrayView octets, bool dernier)
@@ -375,6 +390,7 @@ qsizetype MoteurComptage::ajouterUtf8EnMinuscules(QByteArrayView octets, bool de
             // on, goes straight to them.
             const char *const suite = m_debutPiece ? m_debutPiece : p;
             m_debutPiece = nullptr;
+            m_piecesNouvelles = piecesNouvelles();
             verserPieces();
             m_voie = Voie::Directe;
             const qsizetype avant = suite - octets.data();
@@ -878,6 +894,11 @@ qsizetype CompteurFrequences::clesDistinctes() const
 qint64 CompteurFrequences::octetsOccupes() const
 {
     return d->octetsOccupes();
+}
+
+bool CompteurFrequences::clesSurtoutNouvelles() const
+{
+    return d->clesSurtoutNouvelles();
 }
 
 qint64 CompteurFrequences::nombreCaracteresMots() const

@@ -93,6 +93,11 @@ public:
     // Number of word characters counted so far.
     qint64 nombreCaracteresMots() const;
 
+    // Whether most of the keys read so far were new (a word list, say), judged once enough of
+    // them have been read. Several counters then cost little more than one: each meets mostly
+    // its own keys.
+    bool clesSurtoutNouvelles() const;
+
 private:
     friend class FusionCompteurs;
     // How the counting goes is the engine's, in the core alone.

@@ -35,6 +35,7 @@ public:
     qsizetype clesDistinctes() const { return m_mots.taille() + m_brutes.taille(); }
     qint64 octetsOccupes() const { return m_mots.octets() + m_brutes.octets(); }
     qint64 nombreCaracteresMots() const { return m_caracteresMots; }
+    bool clesSurtoutNouvelles() const;
 
     // Where the bytes of UTF-8 text go.
     enum class Voie {
@@ -95,8 +96,9 @@ private:
     void compterLot();
 
     // Whether counting raw pieces has stopped paying, so that the rest of the text had better
-    // go straight to the words.
+    // go straight to the words: most pieces are new, or many are too long to count raw.
     bool piecesSansProfit() const;
+    bool piecesNouvelles() const;
     // Cuts the bytes into raw pieces, up to their end or up to the first piece too long to count
     // raw, which it returns: the cutting stops after it.
     PieceLongue decouperPieces(const char *debut, const char *fin);
@@ -135,6 +137,7 @@ private:
     qint64 m_piecesDepuisVersement = 0; // pieces counted in m_brutes
     qint64 m_octetsDepuisVersement = 0; // their bytes
     qint64 m_coulees = 0;               // pieces too long to count
+    bool m_piecesNouvelles = false;     // the pieces went straight to the words for being new
 
     // Where each stretch ended: in words counted, or, while the raw pieces that it ended after
     // wait to be cut into words, in raw pieces. Those in raw pieces are the last ones, from

@@ -122,6 +122,7 @@ class TstParallele : public QObject
 private slots:
     void commeUnSeulFil_data();
     void commeUnSeulFil();
+    void grandTexte_data();
     void grandTexte();
     void etenduesEntrelacees();
     void erreurs();
@@ -201,13 +202,34 @@ void TstParallele::commeUnSeulFil()
 }
 
 // A text of several default ranges, with words that each range holds in its own order of first
-// occurrence, new words up to its end.
+// occurrence, new words up to its end; or with words mostly new, so that every worker counts.
+void TstParallele::grandTexte_data()
+{
+    QTest::addColumn<bool>("nouveaux");
+    QTest::newRow("words that come back") << false;
+    // The counters find that most keys are new, and let every worker count.
+    QTest::newRow("words mostly new") << true;
+}
+
 void TstParallele::grandTexte()
 {
+    QFETCH(bool, nouveaux);
     QByteArray texte;
-    for (qint64 i = 0; texte.size() < 3 * ChargeurParallele::kTailleMinRange; ++i)
-        texte += QStringLiteral("Mot%1 été%2 λ%3 ").arg(i % 1009).arg(i % 13).arg(i / 97).toUtf8() +
-                 (i % 61 == 0 ? QByteArray("\n") : QByteArray());
+    for (qint64 i = 0; texte.size() < 3 * ChargeurParallele::kTailleMinRange; ++i) {
+        if (nouveaux)
+            texte += QStringLiteral("Nouveau%1 été%1λ, ").arg(i).toUtf8() +
+                     (i % 5 == 0 ? QByteArray("le ") : QByteArray());
+        else
+            texte +=
+                QStringLiteral("Mot%1 été%2 λ%3 ").arg(i % 1009).arg(i % 13).arg(i / 97).toUtf8();
+        if (i % 61 == 0)
+            texte += '\n';
+    }
+    {
+        CompteurFrequences debut;
+        debut.ajouterUtf8EnMinuscules(texte.first(ChargeurParallele::kTailleMinEtendue), true);
+        QCOMPARE(debut.clesSurtoutNouvelles(), nouveaux);
+    }
     const Sorties attendu = seul(texte);
     for (const int fils : {2, 3, 16}) {
         CompteurFrequences compteur;
