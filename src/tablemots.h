@@ -89,113 +89,6 @@ Q_ALWAYS_INLINE quint64 melanger(quint64 x, quint64 y)
 #endif
 }
 
-// The size of the system's large pages.
-inline constexpr size_t kGrandePage = size_t(1) << 21;
-
-#if defined(__linux__) && defined(MADV_HUGEPAGE)
-
-// Maps `longueur` bytes, a multiple of 2 MiB, on a 2 MiB boundary, to be held on pages of 2 MiB
-// where the system has them; nullptr when the system gives no memory.
-inline void *carteGrandesPages(size_t longueur)
-{
-    void *const aligne = carteAlignee(longueur, kGrandePage);
-    if (aligne)
-        madvise(aligne, longueur, MADV_HUGEPAGE); // only advice: it may fail and change nothing
-    return aligne;
-}
-#endif
-
-// An array of plain values, made at its size with every byte zero and never resized, for the
-// slots of a table, where a slot of zero bytes is empty. A large one is allocated on pages of
-// 2 MiB where the system has them: a table of several megabytes read at random then costs no
-// walk through the page tables at each read. On Linux it is mapped on its own and unmapped when
-// freed, so that the memory of a table that grew goes back to the system at once, whichever
-// thread freed it, instead of staying in the heap of the thread that allocated it; and the
-// system's fresh pages are zero already, so it is not cleared as it is made: each page is
-// cleared by the system for whichever thread first touches it. A small one comes from the
-// heap, cleared.
-template <typename T> class TableauZero
-{
-    static_assert(std::is_trivially_copyable_v<T> && std::is_trivially_destructible_v<T>,
-                  "the values are bytes");
-
-public:
-    TableauZero() = default;
-    explicit TableauZero(size_t n) : m_taille(n)
-    {
-        // The bytes, rounded up to a whole large page, must not wrap around.
-        if (n > (std::numeric_limits<size_t>::max() - kGrandePage) / sizeof(T))
-            throw std::bad_alloc();
-        const size_t octets = n * sizeof(T);
-#if defined(__linux__) && defined(MADV_HUGEPAGE)
-        if (octets >= kGrandePage) {
-            m_donnees = static_cast<T *>(carteGrandesPages(arrondi(octets)));
-            if (!m_donnees)
-                throw std::bad_alloc();
-            return;
-        }
-#endif
-        m_donnees = static_cast<T *>(::operator new(octets, std::align_val_t(alignof(T))));
-        std::memset(static_cast<void *>(m_donnees), 0, octets);
-    }
-    ~TableauZero()
-    {
-        liberer();
-    }
-    TableauZero(TableauZero &&autre) noexcept
-        : m_donnees(std::exchange(autre.m_donnees, nullptr)),
-          m_taille(std::exchange(autre.m_taille, 0))
-    {
-    }
-    TableauZero &operator=(TableauZero &&autre) noexcept
-    {
-        TableauZero(std::move(autre)).swap(*this);
-        return *this;
-    }
-    TableauZero(const TableauZero &) = delete;
-    TableauZero &operator=(const TableauZero &) = delete;
-    void swap(TableauZero &autre) noexcept
-    {
-        std::swap(m_donnees, autre.m_donnees);
-        std::swap(m_taille, autre.m_taille);
-    }
-
-    size_t size() const
-    {
-        return m_taille;
-    }
-    T &operator[](size_t i)
-    {
-        return m_donnees[i];
-    }
-    const T &operator[](size_t i) const
-    {
-        return m_donnees[i];
-    }
-
-private:
-    static size_t arrondi(size_t octets)
-    {
-        return (octets + kGrandePage - 1) & ~(kGrandePage - 1);
-    }
-
-    void liberer() noexcept
-    {
-        if (!m_donnees)
-            return;
-#if defined(__linux__) && defined(MADV_HUGEPAGE)
-        if (m_taille * sizeof(T) >= kGrandePage) {
-            munmap(m_donnees, arrondi(m_taille * sizeof(T)));
-            return;
-        }
-#endif
-        ::operator delete(m_donnees, std::align_val_t(alignof(T)));
-    }
-
-    T *m_donnees = nullptr;
-    size_t m_taille = 0;
-};
-
 // A growing array of plain values, for the keys of a table and their units, which grow by one
 // key at a time as the text is read. Elements that resize() adds are left uninitialised: they
 // are all written next, possibly on several threads, so that each thread first touches its own
@@ -595,7 +488,7 @@ private:
         quint32 numero;   // the order of its first occurrence
         qint64 compte;
     };
-    using Cases = tablemots::TableauZero<Case>; // zero bytes: an empty slot
+    using Cases = TableauZero<Case>; // zero bytes: an empty slot
     // Where a key's units lie in m_texte.
     struct Cle {
         qsizetype debut;
