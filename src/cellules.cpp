@@ -19,7 +19,7 @@ constexpr qint64 kLignesParTranche = 1 << 13;
 } // namespace
 
 CellulesTable::CellulesTable(const TableFrequences &table, RangsCles &rangs)
-    : m_table(table), m_rangs(rangs), m_cellules(2 * size_t(table.lignes()), nullptr)
+    : m_table(table), m_rangs(rangs), m_cellules(2 * size_t(table.lignes()))
 {
 }
 
@@ -58,7 +58,7 @@ CellulesTable::~CellulesTable()
 
 void CellulesTable::supprimer() noexcept
 {
-    for (QTableWidgetItem *cellule : m_cellules)
-        delete cellule;
-    m_cellules.clear();
+    for (size_t i = 0; i < m_cellules.size(); ++i)
+        delete m_cellules[i];
+    m_cellules = {};
 }

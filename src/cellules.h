@@ -6,10 +6,11 @@
 #ifndef MOTS_CELLULES_H
 #define MOTS_CELLULES_H
 
+#include "memoire.h"
+
 #include <cstddef>
 #include <functional>
 #include <utility>
-#include <vector>
 
 class QTableWidgetItem;
 class RangsCles;
@@ -46,7 +47,7 @@ private:
 
     const TableFrequences &m_table;
     RangsCles &m_rangs;
-    std::vector<QTableWidgetItem *> m_cellules; // each row's key cell, then its count cell
+    TableauZero<QTableWidgetItem *> m_cellules; // each row's key cell, then its count cell
 };
 
 #endif

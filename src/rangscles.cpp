@@ -7,6 +7,7 @@
 #include "parallele.h"
 
 #include <new>
+#include <vector>
 
 namespace
 {
@@ -16,9 +17,7 @@ constexpr qint64 kLignesParTranche = 1 << 13;
 
 } // namespace
 
-RangsCles::RangsCles(qsizetype lignes, int fils) : m_cellules(size_t(lignes), nullptr), m_fils(fils)
-{
-}
+RangsCles::RangsCles(qsizetype lignes, int fils) : m_cellules(size_t(lignes)), m_fils(fils) {}
 
 void RangsCles::assurer()
 {

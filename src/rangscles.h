@@ -6,10 +6,11 @@
 #ifndef MOTS_RANGSCLES_H
 #define MOTS_RANGSCLES_H
 
+#include "memoire.h"
+
 #include <QtGlobal>
 
 #include <cstddef>
-#include <vector>
 
 class ItemCle;
 
@@ -32,7 +33,7 @@ public:
     void assurer();
 
 private:
-    std::vector<ItemCle *> m_cellules;
+    TableauZero<ItemCle *> m_cellules;
     int m_fils;
     bool m_assures = false;
 };
