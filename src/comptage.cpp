@@ -332,29 +332,26 @@ constexpr qsizetype kPieceLongue = qsizetype(1) << 16;
 // cache.
 constexpr qsizetype kEtenduePieces = 1 << 14;
 
-// Once this many raw pieces have been counted since the last versement, whether most of them
-// are distinct tells whether most keys are new; real text, whose short words repeat, has far
-// fewer.
-constexpr qint64 kPiecesVues = 1 << 16;
+// Whether most keys are new is judged on this many raw pieces counted since the last
+// versement, or else on this many words counted: real text, whose short words repeat, has far
+// fewer than half of them distinct.
+constexpr qint64 kClesJugees = 1 << 16;
 
 bool MoteurComptage::clesSurtoutNouvelles() const
 {
-    return m_piecesNouvelles || (m_piecesDepuisVersement >= kPiecesVues &&
-                                 2 * m_brutes.taille() > m_piecesDepuisVersement);
-}
-
-bool MoteurComptage::piecesNouvelles() const
-{
-    return (m_piecesDepuisVersement >= kPiecesJugees &&
-            m_brutes.taille() * kPartNouvelles > m_piecesDepuisVersement) ||
-           (m_octetsDepuisVersement >= kOctetsJuges &&
-            m_brutes.octetsCles() * kPartOctetsNouveaux > m_octetsDepuisVersement);
+    if (m_piecesDepuisVersement >= kClesJugees)
+        return 2 * m_brutes.taille() > m_piecesDepuisVersement;
+    return m_motsLus >= kClesJugees && 2 * m_mots.taille() > m_motsLus;
 }
 
 bool MoteurComptage::piecesSansProfit() const
 {
+    const bool nouvelles = (m_piecesDepuisVersement >= kPiecesJugees &&
+                            m_brutes.taille() * kPartNouvelles > m_piecesDepuisVersement) ||
+                           (m_octetsDepuisVersement >= kOctetsJuges &&
+                            m_brutes.octetsCles() * kPartOctetsNouveaux > m_octetsDepuisVersement);
     const bool longues = m_coulees >= kCouleesJugees && m_coulees * kPartCoulees > m_piecesLues;
-    return piecesNouvelles() || longues;
+    return nouvelles || longues;
 }
 
 qsizetype MoteurComptage::ajouterUtf8EnMinuscules(QByteArrayView octets, bool dernier)
@@ -390,7 +387,6 @@ qsizetype MoteurComptage::ajouterUtf8EnMinuscules(QByteArrayView octets, bool de
             // on, goes straight to them.
             const char *const suite = m_debutPiece ? m_debutPiece : p;
             m_debutPiece = nullptr;
-            m_piecesNouvelles = piecesNouvelles();
             verserPieces();
             m_voie = Voie::Directe;
             const qsizetype avant = suite - octets.data();
@@ -633,6 +629,8 @@ void MoteurComptage::fusionner(MoteurComptage &&suivant)
     m_mots.fusionner(std::move(suivant.m_mots));
     m_caracteresMots += suivant.m_caracteresMots;
     suivant.m_caracteresMots = 0;
+    m_motsLus += suivant.m_motsLus;
+    suivant.m_motsLus = 0;
 }
 
 void MoteurComptage::compterLot()
@@ -649,6 +647,7 @@ void MoteurComptage::compterLot()
         jeton.prefixe = TableMots<char16_t>::lirePrefixe(lot + debut, longueur);
         jeton.empreinte = TableMots<char16_t>::empreinte(jeton.prefixe, lot + debut, longueur);
         m_caracteresMots += longueur * jeton.poids;
+        m_motsLus += jeton.poids;
         debut = jeton.fin;
     }
 

@@ -96,9 +96,8 @@ private:
     void compterLot();
 
     // Whether counting raw pieces has stopped paying, so that the rest of the text had better
-    // go straight to the words: most pieces are new, or many are too long to count raw.
+    // go straight to the words.
     bool piecesSansProfit() const;
-    bool piecesNouvelles() const;
     // Cuts the bytes into raw pieces, up to their end or up to the first piece too long to count
     // raw, which it returns: the cutting stops after it.
     PieceLongue decouperPieces(const char *debut, const char *fin);
@@ -124,6 +123,7 @@ private:
     size_t m_nombreJetons = 0;
     qint64 m_poids = 1; // how often the words read now count
     qint64 m_caracteresMots = 0;
+    qint64 m_motsLus = 0; // words counted, each as often as it counts
     TableMots<char16_t> m_mots;
     const DrapeauAnnulation *m_annulation = nullptr;
 
@@ -137,7 +137,6 @@ private:
     qint64 m_piecesDepuisVersement = 0; // pieces counted in m_brutes
     qint64 m_octetsDepuisVersement = 0; // their bytes
     qint64 m_coulees = 0;               // pieces too long to count
-    bool m_piecesNouvelles = false;     // the pieces went straight to the words for being new
 
     // Where each stretch ended: in words counted, or, while the raw pieces that it ended after
     // wait to be cut into words, in raw pieces. Those in raw pieces are the last ones, from

@@ -34,6 +34,8 @@ private slots:
     void enUtf8CommeQString_data();
     void enUtf8CommeQString();
     void separateursDesPieces();
+    void clesSurtoutNouvelles_data();
+    void clesSurtoutNouvelles();
 };
 
 static QString lignes(std::initializer_list<const char *> l)
@@ -451,6 +453,50 @@ void TstComptage::separateursDesPieces()
 #ifndef MOTS_SSE2
     qInfo("no SSE2 here: the portable kernel alone was checked");
 #endif
+}
+
+// Whether a counter finds most keys new, as the loader asks after each range: on the words, not
+// on the raw pieces, where those are whole lines (words spaced with no-break spaces).
+void TstComptage::clesSurtoutNouvelles_data()
+{
+    QTest::addColumn<QString>("texte");
+    QTest::addColumn<bool>("utf16");
+    QTest::addColumn<bool>("nouvelles");
+    // Lines of words, each line ended by its number.
+    const auto mots = [](int nombre, int differents, const QString &espace, int parLigne) {
+        QString t;
+        for (int i = 0; i < nombre; ++i) {
+            t += QStringLiteral("mot%1").arg(i % differents) + espace;
+            if ((i + 1) % parLigne == 0)
+                t += QStringLiteral("l%1\n").arg(i / parLigne);
+        }
+        return t;
+    };
+    QTest::newRow("words that come back")
+        << mots(100000, 1009, QStringLiteral(" "), 12) << false << false;
+    QTest::newRow("a word list") << mots(100000, 100000, QStringLiteral(" "), 1) << false << true;
+    QTest::newRow("a word list in UTF-16")
+        << mots(100000, 100000, QStringLiteral(" "), 1) << true << true;
+    QTest::newRow("too few words to tell")
+        << mots(1000, 1000, QStringLiteral(" "), 1) << false << false;
+    // Each line is a raw piece of its own, and they are all new: they go straight to the words,
+    // most of which come back.
+    QTest::newRow("no-break spaces")
+        << mots(600000, 1009, QStringLiteral("\u00A0"), 8) << false << false;
+}
+
+void TstComptage::clesSurtoutNouvelles()
+{
+    QFETCH(QString, texte);
+    QFETCH(bool, utf16);
+    QFETCH(bool, nouvelles);
+    CompteurFrequences compteur;
+    if (utf16)
+        compteur.ajouterEnMinuscules(texte);
+    else
+        compteur.ajouterUtf8EnMinuscules(texte.toUtf8(), true);
+    compteur.finirEtendue();
+    QCOMPARE(compteur.clesSurtoutNouvelles(), nouvelles);
 }
 
 QTEST_APPLESS_MAIN(TstComptage)
