@@ -15,11 +15,11 @@
 // Each input is measured in child processes of its own, one for the timings of each step and one
 // for the whole path through the window, so that its peak resident memory is the analysis's
 // own; bench/peer.py does the same job in Python on the same input, for comparison.
-#include "chargement.h"
-#include "chargementparallele.h"
-#include "comptage.h"
-#include "memoire.h"
-#include "mots.h"
+#include "base/memoire.h"
+#include "coeur/comptage.h"
+#include "fenetre/mots.h"
+#include "lecture/chargement.h"
+#include "lecture/chargementparallele.h"
 
 #include <QApplication>
 #include <QDir>

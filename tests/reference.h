@@ -5,7 +5,7 @@
 #ifndef MOTS_TESTS_REFERENCE_H
 #define MOTS_TESTS_REFERENCE_H
 
-#include "comptage.h"
+#include "coeur/comptage.h"
 
 #include <QBuffer>
 #include <QMap>

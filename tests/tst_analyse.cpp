@@ -4,7 +4,7 @@
 // read, Annuler and the window's close button at any moment, memory running out, and a window
 // that keeps answering meanwhile.
 #include "dossier.h"
-#include "mots.h"
+#include "fenetre/mots.h"
 #include "pilote.h"
 
 #include <QApplication>

@@ -3,9 +3,9 @@
 // The window among the others on a desktop: a file dropped on it, its icon, the file named on
 // the command line.
 #include "dossier.h"
-#include "lignedecommande.h"
-#include "mots.h"
+#include "fenetre/mots.h"
 #include "pilote.h"
+#include "programme/lignedecommande.h"
 
 #include <QApplication>
 #include <QDir>

@@ -1,9 +1,9 @@
 // SPDX-FileCopyrightText: 2026 The mots developers
 // SPDX-License-Identifier: MIT
 // Reading in blocks gives exactly what reading the whole text at once gives.
-#include "chargement.h"
-#include "comptage.h"
+#include "coeur/comptage.h"
 #include "echantillons.h"
+#include "lecture/chargement.h"
 #include "reference.h"
 
 #include <QBuffer>

@@ -1,12 +1,12 @@
 // SPDX-FileCopyrightText: 2026 The mots developers
 // SPDX-License-Identifier: MIT
 // The counting core: which runs are words, how words and letters are counted and in what order.
-#include "comptage.h"
+#include "coeur/comptage.h"
 #include "reference.h"
 
-#include "annulation.h"
-#include "frequences.h"
-#include "separateurs.h"
+#include "base/annulation.h"
+#include "coeur/frequences.h"
+#include "coeur/separateurs.h"
 
 #include <QRandomGenerator>
 #include <QTest>

@@ -3,10 +3,10 @@
 // The real window: its form, loading a text through the real file dialog, the error boxes, the
 // two tables and the export texts.
 #include "dossier.h"
-#include "itemcle.h"
-#include "mots.h"
+#include "fenetre/itemcle.h"
+#include "fenetre/mots.h"
+#include "fenetre/rangscles.h"
 #include "pilote.h"
-#include "rangscles.h"
 
 #include <QApplication>
 #include <QFile>

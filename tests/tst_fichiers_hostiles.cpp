@@ -4,7 +4,7 @@
 // usable.
 #include "dossier.h"
 #include "echantillons.h"
-#include "mots.h"
+#include "fenetre/mots.h"
 #include "pilote.h"
 #include "reference.h"
 

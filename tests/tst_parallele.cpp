@@ -2,12 +2,12 @@
 // SPDX-License-Identifier: MIT
 // Counting on several threads gives, byte for byte, what one thread reading the whole text in
 // order gives: the same keys, the same counts, the same ties in the same order.
-#include "chargement.h"
-#include "chargementparallele.h"
-#include "comptage.h"
+#include "base/parallele.h"
+#include "coeur/comptage.h"
+#include "coeur/fusioncompteurs.h"
 #include "echantillons.h"
-#include "fusioncompteurs.h"
-#include "parallele.h"
+#include "lecture/chargement.h"
+#include "lecture/chargementparallele.h"
 
 #include <QBuffer>
 #include <QCoreApplication>

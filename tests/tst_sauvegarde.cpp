@@ -2,7 +2,7 @@
 // SPDX-License-Identifier: MIT
 // Saving both tables through the real buttons; what lands on disk is checked byte for byte.
 #include "dossier.h"
-#include "mots.h"
+#include "fenetre/mots.h"
 #include "pilote.h"
 
 #include <QDir>

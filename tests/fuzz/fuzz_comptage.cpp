@@ -4,9 +4,9 @@
 // text decoded at once by the reference decoder and counted by the plain reference scan; counted on
 // as many threads, in ranges of the size, that the input picks, they must give the same tables,
 // byte for byte.
-#include "chargement.h"
-#include "chargementparallele.h"
-#include "comptage.h"
+#include "coeur/comptage.h"
+#include "lecture/chargement.h"
+#include "lecture/chargementparallele.h"
 #include "reference.h"
 
 #include <QBuffer>

@@ -1,0 +1,293 @@
+// SPDX-FileCopyrightText: 2026 The mots developers
+// SPDX-License-Identifier: MIT
+#include "base/parallele.h"
+
+#include <QScopeGuard>
+#include <QThread>
+
+#include <algorithm>
+#include <atomic>
+#include <chrono>
+#include <condition_variable>
+#include <deque>
+#include <exception>
+#include <memory>
+#include <mutex>
+#include <utility>
+#include <vector>
+
+namespace
+{
+
+// Threads kept between calls, so that a call does not pay for starting threads. The team is
+// the program's own, not Qt's global pool: a thread that the system cannot start is seen here
+// (the task then goes to no thread, and the caller does its work), and nothing waits for the
+// team when the program ends. A thread left without work for kAttente ends.
+class Equipe
+{
+public:
+    static Equipe &instance()
+    {
+        static Equipe *const equipe = new Equipe; // never destroyed: its threads may outlive main
+        return *equipe;
+    }
+
+    // Hands the task to up to `fois` threads: waiting ones first, then new ones. Returns how
+    // many took it.
+    int confier(const std::function<void()> &tache, int fois)
+    {
+        std::unique_lock garde(m_verrou);
+        const qsizetype libres = m_libres - qsizetype(m_file.size()); // threads without a task
+        int enFile = 0;                                               // the tasks queued for them
+        // However this ends, the threads are woken for the tasks queued, all at once where most
+        // of them have one: woken one by one, each could take the caller's processor in turn,
+        // and the caller would start on its own share of the work late.
+        const auto reveiller = qScopeGuard([&] {
+            garde.unlock();
+            if (2 * qsizetype(enFile) > libres) {
+                m_travail.notify_all();
+            } else {
+                for (int i = 0; i < enFile; ++i)
+                    m_travail.notify_one();
+            }
+        });
+        for (; enFile < fois && m_libres > qsizetype(m_file.size()); ++enFile)
+            m_file.push_back(tache);
+        int confiees = enFile;
+        while (confiees < fois && lancer(tache))
+            ++confiees;
+        return confiees;
+    }
+
+private:
+    static constexpr auto kAttente = std::chrono::seconds(30);
+    // Never more than this many threads, whatever the calls ask for at once.
+    static constexpr qsizetype kMaximum = 256;
+
+    // Starts a new thread for the task, under m_verrou; false when the system gave none.
+    bool lancer(std::function<void()> tache)
+    {
+        if (m_vivants >= kMaximum)
+            return false;
+        // The threads that ended are waited for (they have) and forgotten.
+        m_fils.erase(std::remove_if(m_fils.begin(), m_fils.end(),
+                                    [](const std::unique_ptr<QThread> &f) {
+                                        return f->isFinished() && f->wait();
+                                    }),
+                     m_fils.end());
+        // What may run out of memory comes first, while nothing has changed.
+        std::unique_ptr<QThread> fil(QThread::create([this] { travailler(); }));
+        m_fils.reserve(m_fils.size() + 1);
+        m_file.push_back(std::move(tache));
+        ++m_vivants;
+        ++m_libres;
+        fil->start();
+        if (!fil->isRunning() && !fil->isFinished()) {
+            // The system gave no thread: the task goes back.
+            --m_vivants;
+            --m_libres;
+            m_file.pop_back();
+            return false;
+        }
+        m_fils.push_back(std::move(fil));
+        return true;
+    }
+
+    void travailler()
+    {
+        std::unique_lock garde(m_verrou);
+        for (;;) {
+            if (!m_travail.wait_for(garde, kAttente, [this] { return !m_file.empty(); })) {
+                --m_libres;
+                --m_vivants;
+                return;
+            }
+            std::function<void()> tache = std::move(m_file.front());
+            m_file.pop_front();
+            --m_libres;
+            garde.unlock();
+            tache(); // a task throws nothing
+            tache = nullptr;
+            garde.lock();
+            ++m_libres;
+        }
+    }
+
+    std::mutex m_verrou;
+    std::condition_variable m_travail;
+    std::deque<std::function<void()>> m_file; // tasks not taken yet
+    qsizetype m_libres = 0;                   // threads waiting for a task, or about to
+    qsizetype m_vivants = 0;
+    std::vector<std::unique_ptr<QThread>> m_fils;
+};
+
+int filsPour(int fils)
+{
+    return fils > 0 ? fils : std::max(1, QThread::idealThreadCount());
+}
+
+// What the threads of one call share. A helper may start only after the call has returned (the
+// team was busy): it then finds the work closed, and leaves without touching the task.
+struct Partage {
+    const std::function<void(int)> *tache;
+    int nombre;
+    std::atomic<int> prochaine{0};
+    std::mutex verrou;
+    std::condition_variable fin;
+    int actifs = 0;     // helpers inside the work
+    bool close = false; // the call has returned, or is about to
+    std::exception_ptr echec;
+
+    std::vector<char> faites; // for enParalleleEnOrdre: the slices that have ended
+
+    // Does one slice; false once none is left to take.
+    bool prendre()
+    {
+        const int i = prochaine.fetch_add(1, std::memory_order_relaxed);
+        if (i >= nombre)
+            return false;
+        try {
+            (*tache)(i);
+        } catch (...) {
+            arreter(std::current_exception());
+            return false;
+        }
+        if (!faites.empty()) {
+            const std::lock_guard garde(verrou);
+            faites[size_t(i)] = 1;
+            fin.notify_all();
+        }
+        return true;
+    }
+    // Takes slices until none is left.
+    void travailler()
+    {
+        while (prendre()) {
+        }
+    }
+    void arreter(std::exception_ptr e)
+    {
+        const std::lock_guard garde(verrou);
+        if (!echec)
+            echec = std::move(e);
+        prochaine.store(nombre, std::memory_order_relaxed);
+        fin.notify_all();
+    }
+
+    // Hands the work to up to `aides` threads of the team; where the system gives fewer, the
+    // caller does the rest.
+    static void lancer(const std::shared_ptr<Partage> &partage, int aides)
+    {
+        Equipe::instance().confier(
+            [partage] {
+                {
+                    const std::lock_guard garde(partage->verrou);
+                    if (partage->close)
+                        return;
+                    ++partage->actifs;
+                }
+                partage->travailler();
+                const std::lock_guard garde(partage->verrou);
+                if (--partage->actifs == 0)
+                    partage->fin.notify_all();
+            },
+            aides);
+    }
+    // The failure, taken out: a helper may let the work go after the caller has left, and the
+    // exception goes with the caller, not with the work.
+    std::exception_ptr prendreEchec()
+    {
+        const std::lock_guard garde(verrou);
+        return std::exchange(echec, nullptr);
+    }
+    // Waits for the helpers that took part, and closes the work to those that come later.
+    void clore()
+    {
+        prochaine.store(nombre, std::memory_order_relaxed);
+        std::unique_lock garde(verrou);
+        fin.wait(garde, [&] { return actifs == 0; });
+        close = true;
+    }
+};
+
+} // namespace
+
+int tranchesPour(qint64 elements, qint64 parTranche, int fils)
+{
+    const qint64 possibles = elements / std::max<qint64>(1, parTranche);
+    return int(std::clamp<qint64>(possibles, 1, filsPour(fils)));
+}
+
+void enParallele(int nombre, int fils, const std::function<void(int)> &tache)
+{
+    if (nombre <= 0)
+        return;
+    const int aides = std::min(filsPour(fils), nombre) - 1;
+    if (aides == 0) {
+        for (int i = 0; i < nombre; ++i)
+            tache(i);
+        return;
+    }
+    const auto partage = std::make_shared<Partage>();
+    partage->tache = &tache;
+    partage->nombre = nombre;
+    {
+        // However this thread leaves (memory may run out while the helpers start), the
+        // helpers have ended their slices before.
+        const auto clore = qScopeGuard([&partage] { partage->clore(); });
+        Partage::lancer(partage, aides);
+        partage->travailler();
+    }
+    if (std::exception_ptr echec = partage->prendreEchec())
+        std::rethrow_exception(echec);
+}
+
+void enParalleleEnOrdre(int nombre, int fils, const std::function<void(int)> &tache,
+                        const std::function<void(int)> &consommer)
+{
+    if (nombre <= 0)
+        return;
+    const int aides = std::min(filsPour(fils), nombre) - 1;
+    if (aides == 0) {
+        for (int i = 0; i < nombre; ++i) {
+            tache(i);
+            consommer(i);
+        }
+        return;
+    }
+    const auto partage = std::make_shared<Partage>();
+    partage->tache = &tache;
+    partage->nombre = nombre;
+    partage->faites.assign(size_t(nombre), 0);
+    // However this thread leaves, the helpers have ended their slices before.
+    auto clore = qScopeGuard([&partage] { partage->clore(); });
+    Partage::lancer(partage, aides);
+    for (int i = 0; i < nombre; ++i) {
+        for (;;) {
+            {
+                std::unique_lock garde(partage->verrou);
+                if (partage->echec)
+                    break;
+                if (partage->faites[size_t(i)])
+                    break;
+                // Slice i is being made elsewhere, and no other is left to take: wait for it.
+                if (partage->prochaine.load(std::memory_order_relaxed) >= nombre) {
+                    partage->fin.wait(garde,
+                                      [&] { return partage->faites[size_t(i)] || partage->echec; });
+                    break;
+                }
+            }
+            partage->prendre();
+        }
+        {
+            const std::lock_guard garde(partage->verrou);
+            if (partage->echec)
+                break;
+        }
+        consommer(i);
+    }
+    clore.dismiss();
+    partage->clore();
+    if (std::exception_ptr echec = partage->prendreEchec())
+        std::rethrow_exception(echec);
+}

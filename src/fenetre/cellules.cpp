@@ -1,0 +1,64 @@
+// SPDX-FileCopyrightText: 2026 The mots developers
+// SPDX-License-Identifier: MIT
+#include "fenetre/cellules.h"
+
+#include "base/parallele.h"
+#include "coeur/frequences.h"
+#include "fenetre/itemcle.h"
+#include "fenetre/itemcompte.h"
+#include "fenetre/rangscles.h"
+
+#include <algorithm>
+
+namespace
+{
+
+// Rows worth a thread of their own.
+constexpr qint64 kLignesParTranche = 1 << 13;
+
+} // namespace
+
+CellulesTable::CellulesTable(const TableFrequences &table, RangsCles &rangs)
+    : m_table(table), m_rangs(rangs), m_cellules(2 * size_t(table.lignes()))
+{
+}
+
+void CellulesTable::faire(int fils, const std::function<void(int debut, int fin)> &poser)
+{
+    // Each slice starts where the text marks a row, so that it finds its first row at once.
+    const qsizetype lignes = m_table.lignes();
+    const qint64 pas = TableFrequences::kPasReperes;
+    const qint64 reperes = (lignes + pas - 1) / pas;
+    // More slices than threads, so that the first ones are ready early.
+    const int tranches =
+        int(std::min<qint64>(reperes, 4 * qint64(tranchesPour(lignes, kLignesParTranche, fils))));
+    const auto debutTranche = [&](int t) {
+        return qsizetype(std::min<qint64>(lignes, reperes * t / tranches * pas));
+    };
+    enParalleleEnOrdre(
+        tranches, fils,
+        [&](int t) {
+            qsizetype ligne = debutTranche(t);
+            m_table.parcourirLignes(
+                ligne, debutTranche(t + 1), [&](const QChar *cle, const QChar *compte) {
+                    auto *const cellule = new ItemCle(cle, &m_rangs);
+                    m_cellules[2 * size_t(ligne)] = cellule;
+                    m_rangs.poser(ligne, cellule);
+                    m_cellules[2 * size_t(ligne) + 1] = new ItemCompte(compte, int(ligne));
+                    ++ligne;
+                });
+        },
+        [&](int t) { poser(int(debutTranche(t)), int(debutTranche(t + 1))); });
+}
+
+CellulesTable::~CellulesTable()
+{
+    supprimer();
+}
+
+void CellulesTable::supprimer() noexcept
+{
+    for (size_t i = 0; i < m_cellules.size(); ++i)
+        delete m_cellules[i];
+    m_cellules = {};
+}

@@ -1,0 +1,393 @@
+// SPDX-FileCopyrightText: 2026 The mots developers
+// SPDX-License-Identifier: MIT
+#include "fenetre/mots.h"
+#include "ui_mots.h"
+
+#include "base/memoire.h"
+#include "coeur/comptage.h"
+#include "fenetre/cellules.h"
+#include "fenetre/rangscles.h"
+#include "lecture/analyse.h"
+#include "sauvegarde/sauvegarde.h"
+
+#include <QDragEnterEvent>
+#include <QDropEvent>
+#include <QEventLoop>
+#include <QFile>
+#include <QFileDialog>
+#include <QFileInfo>
+#include <QGuiApplication>
+#include <QHeaderView>
+#include <QIcon>
+#include <QMessageBox>
+#include <QMimeData>
+#include <QPointer>
+#include <QProgressDialog>
+#include <QScopeGuard>
+#include <QSignalBlocker>
+#include <QThread>
+#include <QTimer>
+
+#include <new>
+
+namespace
+{
+
+void afficherErreur(const QString &texte)
+{
+    QMessageBox::critical(nullptr, QStringLiteral("L11"), texte, QMessageBox::Ok);
+}
+
+// Replaces the whole content of a table with the rows of `frequences`, already in count order.
+// The cells find their keys in `texteGarde`, which takes the table's text once the old cells
+// are gone, and their ranks by key in `rangs`, made anew then.
+void remplirTable(QTableWidget *table, const QStringList &entetes,
+                  const TableFrequences &frequences, QString &texteGarde,
+                  std::unique_ptr<RangsCles> &rangs, int fils)
+{
+    // The indicator goes to no column while the rows go in, so that each row is entered once,
+    // in place, and the view hears of the rows once, at the end; then to the count column,
+    // unheard, for the rows are in that order already. A click on a header still sorts.
+    QHeaderView *entete = table->horizontalHeader();
+    table->setRowCount(0);
+    if (!table->isSortingEnabled())
+        table->setSortingEnabled(true); // the form turns it on; an empty table sorts at no cost
+    {
+        const QSignalBlocker silence(entete);
+        entete->setSortIndicator(-1, Qt::DescendingOrder);
+    }
+    texteGarde = frequences.texte;
+    rangs = std::make_unique<RangsCles>(frequences.lignes(), fils);
+    table->setColumnCount(2);
+    table->setHorizontalHeaderLabels(entetes);
+    table->setRowCount(int(frequences.lignes()));
+    try {
+        // The cells are made on other threads, a slice of rows at a time, while this one sets
+        // those already made.
+        const QSignalBlocker silence(table->model());
+        CellulesTable cellules(frequences, *rangs);
+        cellules.faire(fils, [&](int debut, int fin) {
+            for (int ligne = debut; ligne < fin; ++ligne) {
+                table->setItem(ligne, 0, cellules.prendreCle(ligne));
+                table->setItem(ligne, 1, cellules.prendreCompte(ligne));
+            }
+        });
+    } catch (...) {
+        // A table filled in part is no table: it is left empty, with no ranks that would point
+        // at cells gone or never made.
+        table->setRowCount(0);
+        rangs.reset();
+        throw;
+    }
+    {
+        const QSignalBlocker silence(entete);
+        entete->setSortIndicator(1, Qt::DescendingOrder);
+    }
+    table->viewport()->update();
+}
+
+// How long a cancelled analysis is waited for before it is left to end on its own: a read can
+// block in the system (a network share that stopped answering), and nothing can cut it short.
+constexpr int kAttenteApresAnnulation = 2000;
+
+// Runs the analysis on a thread of its own until it ends, while the window's events go on: the
+// wait ends with the thread, or when the program quits (the window closed), or a moment after
+// Annuler. A cancelled analysis that has not ended within kAttenteApresAnnulation is left to end
+// on its own, holding what it needs; its issue then stays EnCours.
+void suivreAnalyse(const std::shared_ptr<AnalyseFichier> &analyse, QProgressDialog *progression)
+{
+    auto *fil = QThread::create([analyse] { analyse->executer(); });
+    QEventLoop boucle;
+    QObject::connect(fil, &QThread::finished, &boucle, &QEventLoop::quit);
+    QObject::connect(progression, &QProgressDialog::canceled, &boucle, [&analyse, &boucle] {
+        analyse->annuler();
+        QTimer::singleShot(kAttenteApresAnnulation, &boucle, &QEventLoop::quit);
+    });
+    fil->start();
+    if (!fil->isRunning() && !fil->isFinished()) {
+        // No thread could be made: the work is done here, the window waiting.
+        delete fil;
+        analyse->executer();
+        return;
+    }
+    boucle.exec();
+    if (!fil->isFinished())
+        analyse->annuler();
+    if (fil->wait(QDeadlineTimer(kAttenteApresAnnulation))) {
+        delete fil;
+        return;
+    }
+    QObject::connect(fil, &QThread::finished, fil, &QObject::deleteLater);
+}
+
+} // namespace
+
+mots::mots(QWidget *parent)
+    : QMainWindow(parent), ui(new Ui::mots), m_tailleBloc(ChargeurTexte::kTailleBlocParDefaut)
+{
+    ui->setupUi(this);
+    setWindowIcon(QIcon::fromTheme(QStringLiteral("mots"), QIcon(QStringLiteral(":/mots.svg"))));
+    setAcceptDrops(true);
+}
+
+mots::~mots()
+{
+    // The cells point into the tables' texts, which go with the window's members: the cells go
+    // first.
+    for (QTableWidget *table : {ui->tw_frq, ui->tw_frqL})
+        table->setRowCount(0);
+    delete ui;
+}
+
+void mots::calculeFq(QString texte)
+{
+    CompteurFrequences compteur;
+    compteur.ajouter(texte);
+    compteur.terminer();
+    afficherFrequences(compteur.tableMots(), compteur.tableLettres());
+}
+
+void mots::afficherFrequences(TableFrequences motsComptes, TableFrequences lettres)
+{
+    QGuiApplication::setOverrideCursor(Qt::WaitCursor);
+    const auto curseur = qScopeGuard([] { QGuiApplication::restoreOverrideCursor(); });
+    remplirTable(ui->tw_frq, {QStringLiteral("Mots"), QStringLiteral("Frequences")}, motsComptes,
+                 m_texteTableMots, m_rangsMots, m_fils);
+    remplirTable(ui->tw_frqL, {QStringLiteral("Lettres"), QStringLiteral("Frequences")}, lettres,
+                 m_texteTableLettres, m_rangsLettres, m_fils);
+    m_sortieMots = m_texteTableMots;
+    m_sortieLettres = m_texteTableLettres;
+}
+
+QString mots::nomDeBase(const QString &chemin)
+{
+    const qsizetype debutNom = chemin.lastIndexOf(u'/') + 1;
+    const qsizetype point = chemin.lastIndexOf(u'.');
+    return point > debutNom ? chemin.left(point) : chemin;
+}
+
+QString mots::fichierDepose(const QMimeData *donnees)
+{
+    if (!donnees || !donnees->hasUrls())
+        return {};
+    const QList<QUrl> adresses = donnees->urls();
+    if (adresses.size() != 1 || !adresses.first().isLocalFile())
+        return {};
+    const QString chemin = adresses.first().toLocalFile();
+    if (chemin.isEmpty() || QFileInfo(chemin).isDir())
+        return {};
+    return chemin;
+}
+
+void mots::dragEnterEvent(QDragEnterEvent *e)
+{
+    if (!m_analyse && !fichierDepose(e->mimeData()).isEmpty())
+        e->acceptProposedAction();
+    else
+        e->ignore();
+}
+
+void mots::dragMoveEvent(QDragMoveEvent *e)
+{
+    if (!m_analyse && !fichierDepose(e->mimeData()).isEmpty())
+        e->acceptProposedAction();
+    else
+        e->ignore();
+}
+
+void mots::dropEvent(QDropEvent *e)
+{
+    const QString chemin = fichierDepose(e->mimeData());
+    if (m_analyse || chemin.isEmpty()) {
+        e->ignore();
+        return;
+    }
+    e->acceptProposedAction();
+    // The load runs once the drop is over, so that the program the file came from hears at
+    // once that it was taken.
+    QTimer::singleShot(0, this, [this, chemin] { chargerFichier(chemin); });
+}
+
+void mots::f_ouvrir()
+{
+    if (m_analyse)
+        return;
+    const QString nomFichier = QFileDialog::getOpenFileName();
+    if (nomFichier.isEmpty())
+        return; // cancelled: nothing changes
+    chargerFichier(nomFichier);
+}
+
+bool mots::chargerFichier(const QString &nomFichier)
+{
+    if (m_analyse)
+        return false;
+    const auto analyse = std::make_shared<AnalyseFichier>(nomFichier, m_tailleBloc);
+    analyse->setFils(m_fils);
+    m_analyse = analyse.get();
+    m_fermee = false;
+    // The window may be deleted while the load runs (a close that deletes it, say): then
+    // nothing of it is touched once the load is over.
+    const QPointer<mots> moi(this);
+    // No other load or save starts while this one runs.
+    bool sauvegardePossible = ui->b_Sauver->isEnabled();
+    for (QPushButton *b : {ui->b_Ouvrir, ui->b_Sauver, ui->b_Sauver_2})
+        b->setEnabled(false);
+    const auto retablir = qScopeGuard([&] {
+        if (!moi)
+            return;
+        m_analyse = nullptr;
+        ui->b_Ouvrir->setEnabled(true);
+        ui->b_Sauver->setEnabled(sauvegardePossible);
+        ui->b_Sauver_2->setEnabled(sauvegardePossible);
+    });
+
+    // Shown only when the load lasts; gone before anything else is shown. It is not modal, so
+    // that the window can still be closed, which cancels the load.
+    QPointer<QProgressDialog> progression = new QProgressDialog(
+        QStringLiteral("Lecture du fichier..."), QStringLiteral("Annuler"), 0, 1000, this);
+    const auto fermerProgression = qScopeGuard([&progression] { delete progression; });
+    progression->setWindowTitle(QStringLiteral("mots"));
+    progression->setWindowModality(Qt::NonModal);
+    progression->setMinimumDuration(m_delaiProgression);
+    progression->setAutoReset(false);
+    progression->setAutoClose(false);
+    progression->setValue(0);
+    QTimer suivi;
+    suivi.setInterval(50);
+    connect(&suivi, &QTimer::timeout, progression, [&progression, &analyse] {
+        if (progression->wasCanceled())
+            return;
+        const qint64 taille = analyse->taille();
+        if (taille > 0)
+            progression->setValue(int(qMin<qint64>(999, analyse->octetsLus() * 1000 / taille)));
+        else if (taille == 0 && progression->maximum() != 0)
+            progression->setRange(0, 0); // no size known: the bar only says it works
+    });
+    suivi.start();
+    suivreAnalyse(analyse, progression);
+    suivi.stop();
+    if (!moi)
+        return false;
+
+    AnalyseFichier::Issue issue = analyse->issue();
+    if (m_fermee || progression->wasCanceled())
+        issue = AnalyseFichier::Issue::Annulee;
+    // What showing the tables takes is weighed now, just before they are filled.
+    if (issue == AnalyseFichier::Issue::Lue &&
+        (analyse->mots().lignes() + analyse->lettres().lignes()) * AnalyseFichier::kOctetsParLigne >
+            memoireDisponible())
+        issue = AnalyseFichier::Issue::MemoireInsuffisante;
+    if (issue == AnalyseFichier::Issue::Lue) {
+        // The fill cannot be cancelled: the tables are replaced whole.
+        if (progression->isVisible()) {
+            progression->setLabelText(QStringLiteral("Affichage des resultats..."));
+            for (QPushButton *b : progression->findChildren<QPushButton *>())
+                b->setEnabled(false);
+            progression->setValue(999);
+            progression->repaint();
+        }
+        try {
+            afficherFrequences(std::move(analyse->mots()), std::move(analyse->lettres()));
+            m_nomFic = nomDeBase(nomFichier);
+            m_cheminAnalyse = nomFichier;
+            m_identiteAnalyse = analyse->identite();
+            ui->le_nomFichier->setText(m_nomFic);
+            sauvegardePossible = true;
+        } catch (const std::bad_alloc &) {
+            // The previous tables are gone already: the window is left with no analysis.
+            viderAffichage();
+            sauvegardePossible = false;
+            issue = AnalyseFichier::Issue::MemoireInsuffisante;
+        }
+    }
+    delete progression;
+
+    switch (issue) {
+    case AnalyseFichier::Issue::Lue:
+        break;
+    case AnalyseFichier::Issue::Absent:
+        afficherErreur(QStringLiteral("le fichier ") + nomFichier +
+                       QStringLiteral(" n'existe pas."));
+        break;
+    case AnalyseFichier::Issue::OuvertureImpossible:
+        afficherErreur(QStringLiteral("Impossible d'ouvrir le fichier ") + nomFichier);
+        break;
+    case AnalyseFichier::Issue::LectureImpossible:
+        afficherErreur(QStringLiteral("Impossible de lire le fichier ") + nomFichier);
+        break;
+    case AnalyseFichier::Issue::MemoireInsuffisante:
+        afficherErreur(QStringLiteral("Memoire insuffisante pour afficher les resultats de ") +
+                       nomFichier);
+        break;
+    case AnalyseFichier::Issue::EnCours:
+    case AnalyseFichier::Issue::Annulee:
+        break;
+    }
+    return issue == AnalyseFichier::Issue::Lue;
+}
+
+void mots::viderAffichage()
+{
+    for (QTableWidget *table : {ui->tw_frq, ui->tw_frqL})
+        table->setRowCount(0);
+    m_rangsMots.reset();
+    m_rangsLettres.reset();
+    m_texteTableMots.clear();
+    m_texteTableLettres.clear();
+    m_sortieMots.clear();
+    m_sortieLettres.clear();
+    m_nomFic.clear();
+    ui->le_nomFichier->clear();
+}
+
+void mots::f_sauver()
+{
+    sauverTexte(m_nomFic + QStringLiteral("_Talvoro.txt"), m_sortieMots);
+}
+
+void mots::f_sauverL()
+{
+    sauverTexte(m_nomFic + QStringLiteral("_FqLettres.txt"), m_sortieLettres);
+}
+
+void mots::sauverTexte(const QString &nomFichier, const QString &texte)
+{
+    if (m_nomFic.isEmpty())
+        return; // nothing analysed yet: there is nothing to save, and no place beside a text
+
+    Sauvegarde::Issue issue;
+    try {
+        issue = Sauvegarde(m_cheminAnalyse, m_identiteAnalyse)
+                    .ecrire(nomFichier, enUtf8(texte, m_fils));
+    } catch (const std::bad_alloc &) {
+        // No memory for the bytes to write: the file is left as it was, and the save fails.
+        issue = Sauvegarde::Issue::EcritureImpossible;
+    }
+    switch (issue) {
+    case Sauvegarde::Issue::Ecrite:
+        break;
+    case Sauvegarde::Issue::OuvertureImpossible:
+        afficherErreur(QStringLiteral("Impossible d'ouvrir le fichier ") + nomFichier);
+        break;
+    case Sauvegarde::Issue::EcritureImpossible:
+        afficherErreur(QStringLiteral("Impossible d'ecrire le fichier ") + nomFichier);
+        break;
+    }
+}
+
+void mots::closeEvent(QCloseEvent *e)
+{
+    if (m_analyse) {
+        m_fermee = true;
+        m_analyse->annuler();
+    }
+    QMainWindow::closeEvent(e);
+}
+
+void mots::changeEvent(QEvent *e)
+{
+    QMainWindow::changeEvent(e);
+    if (e->type() == QEvent::LanguageChange)
+        ui->retranslateUi(this);
+}

@@ -1,0 +1,189 @@
+// SPDX-FileCopyrightText: 2026 The mots developers
+// SPDX-License-Identifier: MIT
+#include "lecture/analyse.h"
+
+#include "base/memoire.h"
+#include "coeur/comptage.h"
+#include "lecture/chargementparallele.h"
+
+#include <QFile>
+#include <QFileInfo>
+
+#include <new>
+
+#ifdef __GLIBC__
+#include <malloc.h>
+#endif
+
+#ifdef Q_OS_UNIX
+#include <cerrno>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+#endif
+#ifdef Q_OS_LINUX
+#include <linux/magic.h>
+#include <sys/vfs.h>
+#endif
+
+namespace
+{
+
+// Between two looks at the memory left, in bytes read.
+constexpr qint64 kControleMemoire = qint64(32) << 20;
+
+// Whether the file lies on one of the kernel's own file systems, whose files tell a size (0, or
+// a page) that is not that of what they hold: those are read to their end.
+bool fichierDuNoyau(int fd)
+{
+#ifdef Q_OS_LINUX
+    struct statfs fs {
+    };
+    if (fstatfs(fd, &fs) != 0)
+        return false;
+    switch (static_cast<unsigned long>(fs.f_type)) {
+    case PROC_SUPER_MAGIC:
+    case SYSFS_MAGIC:
+    case DEBUGFS_MAGIC:
+    case TRACEFS_MAGIC:
+    case SECURITYFS_MAGIC:
+    case CGROUP_SUPER_MAGIC:
+    case CGROUP2_SUPER_MAGIC:
+    case EFIVARFS_MAGIC:
+    case PSTOREFS_MAGIC:
+    case BPF_FS_MAGIC:
+        return true;
+    default:
+        return false;
+    }
+#else
+    Q_UNUSED(fd);
+    return false;
+#endif
+}
+
+// Gives the memory that this thread freed back to the system: the window's thread, which fills
+// the tables next, allocates from other pools than this one.
+void rendreMemoireLibre()
+{
+#ifdef __GLIBC__
+    malloc_trim(0);
+#endif
+}
+
+} // namespace
+
+AnalyseFichier::AnalyseFichier(QString chemin, qint64 tailleBloc)
+    : m_chemin(std::move(chemin)), m_tailleBloc(tailleBloc)
+{
+}
+
+void AnalyseFichier::executer()
+{
+    try {
+        QFile fic;
+        m_issue = ouvrir(fic);
+        if (m_issue == Issue::EnCours)
+            m_issue = compter(fic);
+    } catch (const Annulation &) {
+        m_issue = Issue::Annulee;
+    } catch (const std::bad_alloc &) {
+        m_issue = Issue::MemoireInsuffisante;
+    }
+    if (m_issue != Issue::Lue) {
+        m_mots = {};
+        m_lettres = {};
+    }
+    m_terminee.store(true, std::memory_order_release);
+}
+
+AnalyseFichier::Issue AnalyseFichier::ouvrir(QFile &fic)
+{
+#ifdef Q_OS_UNIX
+    // Only a regular file is read: a device, a pipe or a socket could block or never end. Its
+    // kind is checked before it is opened, and again on what was opened, without blocking (a
+    // pipe that took the file's place would otherwise wait for a writer).
+    const QByteArray chemin = QFile::encodeName(m_chemin);
+    struct stat etat {
+    };
+    if (::stat(chemin.constData(), &etat) != 0)
+        return errno == ENOENT || errno == ENOTDIR ? Issue::Absent : Issue::OuvertureImpossible;
+    if (!S_ISREG(etat.st_mode))
+        return Issue::OuvertureImpossible;
+    const int fd = ::open(chemin.constData(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
+    if (fd < 0)
+        return errno == ENOENT ? Issue::Absent : Issue::OuvertureImpossible;
+    if (::fstat(fd, &etat) != 0 || !S_ISREG(etat.st_mode) ||
+        !fic.open(fd, QIODevice::ReadOnly | QIODevice::Unbuffered, QFileDevice::AutoCloseHandle)) {
+        ::close(fd);
+        return Issue::OuvertureImpossible;
+    }
+    m_identite = IdentiteFichier::duDescripteur(fd);
+    m_taille.store(fichierDuNoyau(fd) ? 0 : qint64(etat.st_size), std::memory_order_relaxed);
+#else
+    const QFileInfo info(m_chemin);
+    if (!info.exists())
+        return Issue::Absent;
+    fic.setFileName(m_chemin);
+    if (!info.isFile() || !fic.open(QIODevice::ReadOnly | QIODevice::Unbuffered))
+        return Issue::OuvertureImpossible;
+    m_taille.store(fic.size(), std::memory_order_relaxed);
+#endif
+    return Issue::EnCours;
+}
+
+AnalyseFichier::Issue AnalyseFichier::compter(QFile &fic)
+{
+    CompteurFrequences compteur;
+    compteur.setAnnulation(&m_annulation);
+    bool memoireEpuisee = false;
+    qint64 prochainControle = kControleMemoire;
+    // Counting stops as soon as the tables of the keys found so far could not be shown; the
+    // counters' own tables are freed before the fill.
+    const auto suivre = [&](const ChargeurParallele::Avancement &a) {
+        m_octetsLus.store(a.octetsLus, std::memory_order_relaxed);
+        if (a.octetsLus >= prochainControle) {
+            prochainControle = a.octetsLus + kControleMemoire;
+            const qint64 besoin = a.clesDistinctes * kOctetsParLigne;
+            memoireEpuisee = besoin > memoireDisponible() + a.octetsOccupes;
+        }
+        return !memoireEpuisee && !m_annulation.estAnnule();
+    };
+    const qint64 taille = this->taille();
+    ChargeurTexte::Issue lu;
+#ifdef Q_OS_UNIX
+    if (taille > 0) {
+        ChargeurParallele chargeur(m_fils);
+        chargeur.setTailleBloc(m_tailleBloc);
+        lu = chargeur.charger(ChargeurParallele::lectureFichier(fic.handle()), taille, compteur,
+                              suivre);
+    } else
+#endif
+    {
+        // A file that tells no size to hold to (an empty one, the kernel's own) is read to its
+        // end, from one thread.
+        lu = ChargeurTexte(m_tailleBloc)
+                 .charger(
+                     fic, compteur,
+                     [&](qint64 lus) {
+                         return suivre({lus, compteur.clesDistinctes(), compteur.octetsOccupes()});
+                     },
+                     taille > 0 ? taille : -1);
+    }
+    fic.close();
+    if (memoireEpuisee)
+        return Issue::MemoireInsuffisante;
+    if (lu == ChargeurTexte::Issue::Annule)
+        return Issue::Annulee;
+    if (lu == ChargeurTexte::Issue::ErreurLecture)
+        return Issue::LectureImpossible;
+
+    // The counter's tables are freed before the window fills its own.
+    TablesFrequences tables = compteur.tables(m_fils);
+    m_mots = std::move(tables.mots);
+    m_lettres = std::move(tables.lettres);
+    compteur = CompteurFrequences();
+    rendreMemoireLibre();
+    m_annulation.verifier();
+    return Issue::Lue;
+}

@@ -1,0 +1,140 @@
+// SPDX-FileCopyrightText: 2026 The mots developers
+// SPDX-License-Identifier: MIT
+#include "lecture/chargement.h"
+
+#include "coeur/comptage.h"
+
+#include <QtEndian>
+
+#include <algorithm>
+#include <cstring>
+#include <optional>
+
+VerseurTexte::VerseurTexte(QStringConverter::Encoding encodage, CompteurFrequences &compteur)
+    : m_compteur(compteur)
+{
+    switch (encodage) {
+    case QStringConverter::Utf8:
+        break;
+    case QStringConverter::Utf32LE:
+        m_forme = Forme::Utf32Le;
+        break;
+    case QStringConverter::Utf32BE:
+        m_forme = Forme::Utf32Be;
+        break;
+    default:
+        m_forme = Forme::Utf16;
+        m_decodeur.emplace(encodage);
+        break;
+    }
+}
+
+qsizetype VerseurTexte::verser(QByteArray &bloc, qsizetype octets, bool dernier)
+{
+    if (m_forme == Forme::Utf32Le || m_forme == Forme::Utf32Be)
+        return verserUtf32(bloc, octets, dernier);
+    const QByteArrayView texte(bloc.constData(), octets);
+    if (!m_decodeur) {
+        const qsizetype utilises = m_compteur.ajouterUtf8EnMinuscules(texte, dernier);
+        const qsizetype enAttente = octets - utilises;
+        std::memmove(bloc.data(), bloc.constData() + utilises, size_t(enAttente));
+        return enAttente;
+    }
+    m_texte.resize(m_decodeur->requiredSpace(octets));
+    const QChar *fin = m_decodeur->appendToBuffer(m_texte.data(), texte);
+    m_compteur.ajouterEnMinuscules(QStringView(m_texte.constData(), fin));
+    return 0;
+}
+
+qsizetype VerseurTexte::verserUtf32(QByteArray &bloc, qsizetype octets, bool dernier)
+{
+    // Qt 6.4's decoder makes characters of any unit, even above U+10FFFF (0x00A20400 gives
+    // "A" and a lone surrogate): the units are read here.
+    const qsizetype unites = octets / 4;
+    m_texte.resize(2 * unites);
+    QChar *sortie = m_texte.data();
+    const auto *p = reinterpret_cast<const uchar *>(bloc.constData());
+    const bool grandBoutiste = m_forme == Forme::Utf32Be;
+    for (qsizetype i = 0; i < unites; ++i, p += 4) {
+        const char32_t u =
+            grandBoutiste ? qFromBigEndian<quint32>(p) : qFromLittleEndian<quint32>(p);
+        if (m_debut) {
+            m_debut = false;
+            if (u == 0xFEFF)
+                continue;
+        }
+        if (u > 0x10FFFF || (u >= 0xD800 && u <= 0xDFFF)) {
+            *sortie++ = QChar::ReplacementCharacter;
+        } else if (QChar::requiresSurrogates(u)) {
+            *sortie++ = QChar(QChar::highSurrogate(u));
+            *sortie++ = QChar(QChar::lowSurrogate(u));
+        } else {
+            *sortie++ = QChar(char16_t(u));
+        }
+    }
+    m_compteur.ajouterEnMinuscules(QStringView(m_texte.constData(), sortie));
+    if (dernier)
+        return 0;
+    const qsizetype enAttente = octets - 4 * unites;
+    std::memmove(bloc.data(), bloc.constData() + 4 * unites, size_t(enAttente));
+    return enAttente;
+}
+
+ChargeurTexte::ChargeurTexte(qint64 tailleBloc) : m_tailleBloc(qMax<qint64>(1, tailleBloc)) {}
+
+QStringConverter::Encoding ChargeurTexte::encodagePour(QByteArrayView debut)
+{
+    const auto detecte = QStringConverter::encodingForData(debut);
+    if (detecte) {
+        switch (*detecte) {
+        case QStringConverter::Utf16:
+        case QStringConverter::Utf16LE:
+        case QStringConverter::Utf16BE:
+        case QStringConverter::Utf32:
+        case QStringConverter::Utf32LE:
+        case QStringConverter::Utf32BE:
+            return *detecte;
+        default:
+            break;
+        }
+    }
+    return QStringConverter::Utf8;
+}
+
+ChargeurTexte::Issue ChargeurTexte::charger(QIODevice &source, CompteurFrequences &compteur,
+                                            const Progression &progression, qint64 taille) const
+{
+    // The encoding is chosen from the first four bytes, the length of the longest mark.
+    constexpr qsizetype kTailleMarque = 4;
+    QByteArray bloc(m_tailleBloc + kTailleMarque, Qt::Uninitialized);
+    qsizetype enAttente = 0; // bytes kept at the start of `bloc`
+    std::optional<VerseurTexte> verseur;
+    const auto compter = [&](bool dernier) {
+        enAttente = verseur->verser(bloc, enAttente, dernier);
+    };
+
+    qint64 lus = 0;
+    for (;;) {
+        const qint64 aLire = taille < 0 ? m_tailleBloc : std::min(m_tailleBloc, taille - lus);
+        if (aLire == 0)
+            break;
+        const qint64 n = source.read(bloc.data() + enAttente, aLire);
+        if (n < 0 || (n == 0 && taille >= 0))
+            return Issue::ErreurLecture;
+        if (n == 0)
+            break;
+        lus += n;
+        enAttente += n;
+        if (!verseur && enAttente >= kTailleMarque)
+            verseur.emplace(encodagePour(QByteArrayView(bloc.constData(), enAttente)), compteur);
+        if (verseur)
+            compter(false);
+        if (progression && !progression(lus))
+            return Issue::Annule;
+    }
+    if (!verseur)
+        verseur.emplace(encodagePour(QByteArrayView(bloc.constData(), enAttente)), compteur);
+    compter(true);
+    compteur.terminer();
+    return Issue::Lu;
+}

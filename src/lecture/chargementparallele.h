@@ -1,0 +1,75 @@
+// SPDX-FileCopyrightText: 2026 The mots developers
+// SPDX-License-Identifier: MIT
+// Counting a text of known size on several threads: the text is cut into ranges at separators,
+// the ranges are shared out among a few counters, one a thread, and the counts are added up in
+// the order of the ranges, so that the result is, to the last tie, what one counter reading the
+// whole text gives.
+#ifndef MOTS_CHARGEMENTPARALLELE_H
+#define MOTS_CHARGEMENTPARALLELE_H
+
+#include "lecture/chargement.h"
+
+#include <QByteArrayView>
+
+#include <functional>
+
+class CompteurFrequences;
+
+class ChargeurParallele
+{
+public:
+    // Reads up to n bytes at a position into the buffer, and returns how many it read (fewer
+    // only at the end of the text), or -1 on an error. Called from several threads at once.
+    using Lecture = std::function<qint64(qint64 position, char *tampon, qint64 n)>;
+
+    // Where the work stands, for the one who waits for it.
+    struct Avancement {
+        qint64 octetsLus = 0;
+        // Distinct keys that the tables will hold at least, and the bytes that the counters'
+        // tables take now.
+        qsizetype clesDistinctes = 0;
+        qint64 octetsOccupes = 0;
+    };
+    // Told where the work stands every few milliseconds, on the thread that called charger();
+    // returning false stops every thread.
+    using Suivi = std::function<bool(const Avancement &)>;
+
+    // Each counter gets at least this many bytes to count, so that below twice this size a
+    // text is counted in one range, on the calling thread: starting threads would cost more
+    // than they save (on the benchmark's mixed text, 8 MB gained nothing from two ranges, 16 MB
+    // a third from several: each counter pays anew for the keys it meets first), unless the
+    // counters find that most keys are new.
+    static constexpr qint64 kTailleMinRange = qint64(6) << 20;
+    // The shortest range, taken at the end of the text by whichever counter is free.
+    static constexpr qint64 kTailleMinEtendue = qint64(1) << 20;
+    // How often the calling thread reports, in milliseconds.
+    static constexpr int kPeriodeSuivi = 10;
+
+    // With 0 threads, as many as the machine runs at once.
+    explicit ChargeurParallele(int fils = 0);
+    int fils() const { return m_fils; }
+    // Ranges of about this many bytes, whatever the size of the text, shared out among as many
+    // counters as threads; 0, the default, lets the size of the text and the number of threads
+    // decide.
+    void setTailleRange(qint64 octets) { m_tailleRange = octets; }
+    void setTailleBloc(qint64 octets) { m_tailleBloc = qMax<qint64>(1, octets); }
+
+    // Counts the `taille` bytes that `lire` gives, as ChargeurTexte would read them: UTF-8,
+    // unless they open with a UTF-16 or UTF-32 byte-order mark. The counter receives the counts
+    // and must be empty. Fewer bytes than `taille` is a read error. Memory that runs out
+    // throws std::bad_alloc, once every thread has stopped.
+    ChargeurTexte::Issue charger(const Lecture &lire, qint64 taille, CompteurFrequences &compteur,
+                                 const Suivi &suivi = {}) const;
+
+    // Positioned reads of an open file, which stays open meanwhile.
+    static Lecture lectureFichier(int descripteur);
+    // Reads of bytes in memory, which stay there meanwhile.
+    static Lecture lectureMemoire(QByteArrayView octets);
+
+private:
+    int m_fils;
+    qint64 m_tailleRange = 0;
+    qint64 m_tailleBloc = ChargeurTexte::kTailleBlocParDefaut;
+};
+
+#endif

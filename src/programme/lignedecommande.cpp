@@ -1,0 +1,77 @@
+// SPDX-FileCopyrightText: 2026 The mots developers
+// SPDX-License-Identifier: MIT
+#include "programme/lignedecommande.h"
+
+#include <QCommandLineParser>
+#include <QCoreApplication>
+#include <QFileInfo>
+
+#include <algorithm>
+
+namespace
+{
+// The options that QGuiApplication and QApplication take out of the command line.
+bool optionDeQt(const QString &nom)
+{
+    static const QStringList options = {
+        QStringLiteral("platform"),      QStringLiteral("platformpluginpath"),
+        QStringLiteral("platformtheme"), QStringLiteral("plugin"),
+        QStringLiteral("qmljsdebugger"), QStringLiteral("qwindowgeometry"),
+        QStringLiteral("qwindowicon"),   QStringLiteral("qwindowtitle"),
+        QStringLiteral("reverse"),       QStringLiteral("session"),
+        QStringLiteral("display"),       QStringLiteral("geometry"),
+        QStringLiteral("name"),          QStringLiteral("title"),
+        QStringLiteral("visual"),        QStringLiteral("ncols"),
+        QStringLiteral("cmap"),          QStringLiteral("im"),
+        QStringLiteral("inputstyle"),    QStringLiteral("nograb"),
+        QStringLiteral("dograb"),        QStringLiteral("sync"),
+        QStringLiteral("style"),         QStringLiteral("stylesheet"),
+        QStringLiteral("widgetcount"),
+    };
+    return options.contains(nom);
+}
+} // namespace
+
+LigneDeCommande::LigneDeCommande(const QStringList &arguments)
+{
+    QCommandLineParser analyseur;
+    // -platform is one option, as Qt's own are written, not -p -l -a...
+    analyseur.setSingleDashWordOptionMode(QCommandLineParser::ParseAsLongOptions);
+    analyseur.setApplicationDescription(
+        QStringLiteral("Compte les mots et les lettres d'un texte et montre leurs frequences.\n"
+                       "Les tables s'enregistrent a cote du texte, dans <nom>_Talvoro.txt et "
+                       "<nom>_FqLettres.txt."));
+    const QCommandLineOption aide({QStringLiteral("h"), QStringLiteral("help")},
+                                  QStringLiteral("Affiche cette aide."));
+    const QCommandLineOption version({QStringLiteral("v"), QStringLiteral("version")},
+                                     QStringLiteral("Affiche la version."));
+    analyseur.addOption(aide);
+    analyseur.addOption(version);
+    analyseur.addPositionalArgument(
+        QStringLiteral("fichier"),
+        QStringLiteral("Le texte a analyser des le demarrage. De plusieurs, le dernier."),
+        QStringLiteral("[fichier...]"));
+
+    if (!analyseur.parse(arguments)) {
+        m_action = Action::Erreur;
+        const QStringList inconnues = analyseur.unknownOptionNames();
+        m_optionsDeQtSeulement =
+            !inconnues.isEmpty() && std::all_of(inconnues.begin(), inconnues.end(), optionDeQt);
+        m_texte =
+            analyseur.errorText() + u'\n' +
+            QStringLiteral("Essayez \"%1 --help\".\n").arg(QCoreApplication::applicationName());
+    } else if (analyseur.isSet(aide)) {
+        m_action = Action::Aide;
+        // Without an application yet, Qt cannot name the program in its usage line.
+        m_texte = analyseur.helpText().replace(QStringLiteral("<executable_name>"),
+                                               QFileInfo(arguments.value(0)).fileName());
+    } else if (analyseur.isSet(version)) {
+        m_action = Action::Version;
+        m_texte = QCoreApplication::applicationName() + u' ' +
+                  QCoreApplication::applicationVersion() + u'\n';
+    } else {
+        const QStringList fichiers = analyseur.positionalArguments();
+        if (!fichiers.isEmpty() && !fichiers.last().isEmpty())
+            m_fichier = QFileInfo(fichiers.last()).absoluteFilePath();
+    }
+}
