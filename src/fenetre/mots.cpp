@@ -120,6 +120,59 @@ void suivreAnalyse(const std::shared_ptr<AnalyseFichier> &analyse, QProgressDial
     QObject::connect(fil, &QThread::finished, fil, &QObject::deleteLater);
 }
 
+// Shown only when the load lasts; gone before anything else is shown. It is not modal, so that
+// the window can still be closed, which cancels the load.
+QProgressDialog *nouvelleProgression(QWidget *parent, int delai)
+{
+    auto *progression = new QProgressDialog(QStringLiteral("Lecture du fichier..."),
+                                            QStringLiteral("Annuler"), 0, 1000, parent);
+    progression->setWindowTitle(QStringLiteral("mots"));
+    progression->setWindowModality(Qt::NonModal);
+    progression->setMinimumDuration(delai);
+    progression->setAutoReset(false);
+    progression->setAutoClose(false);
+    progression->setValue(0);
+    return progression;
+}
+
+// The share of the file read so far, on the bar.
+void montrerAvancement(QProgressDialog &progression, const AnalyseFichier &analyse)
+{
+    if (progression.wasCanceled())
+        return;
+    const qint64 taille = analyse.taille();
+    if (taille > 0)
+        progression.setValue(int(qMin<qint64>(999, analyse.octetsLus() * 1000 / taille)));
+    else if (taille == 0 && progression.maximum() != 0)
+        progression.setRange(0, 0); // no size known: the bar only says it works
+}
+
+// The box that tells why an analysis of `nomFichier` gave no tables, if it failed.
+void signalerEchec(AnalyseFichier::Issue issue, const QString &nomFichier)
+{
+    switch (issue) {
+    case AnalyseFichier::Issue::Lue:
+        break;
+    case AnalyseFichier::Issue::Absent:
+        afficherErreur(QStringLiteral("le fichier ") + nomFichier +
+                       QStringLiteral(" n'existe pas."));
+        break;
+    case AnalyseFichier::Issue::OuvertureImpossible:
+        afficherErreur(QStringLiteral("Impossible d'ouvrir le fichier ") + nomFichier);
+        break;
+    case AnalyseFichier::Issue::LectureImpossible:
+        afficherErreur(QStringLiteral("Impossible de lire le fichier ") + nomFichier);
+        break;
+    case AnalyseFichier::Issue::MemoireInsuffisante:
+        afficherErreur(QStringLiteral("Memoire insuffisante pour afficher les resultats de ") +
+                       nomFichier);
+        break;
+    case AnalyseFichier::Issue::EnCours:
+    case AnalyseFichier::Issue::Annulee:
+        break;
+    }
+}
+
 } // namespace
 
 mots::mots(QWidget *parent)
@@ -242,28 +295,12 @@ bool mots::chargerFichier(const QString &nomFichier)
         ui->b_Sauver_2->setEnabled(sauvegardePossible);
     });
 
-    // Shown only when the load lasts; gone before anything else is shown. It is not modal, so
-    // that the window can still be closed, which cancels the load.
-    QPointer<QProgressDialog> progression = new QProgressDialog(
-        QStringLiteral("Lecture du fichier..."), QStringLiteral("Annuler"), 0, 1000, this);
+    QPointer<QProgressDialog> progression = nouvelleProgression(this, m_delaiProgression);
     const auto fermerProgression = qScopeGuard([&progression] { delete progression; });
-    progression->setWindowTitle(QStringLiteral("mots"));
-    progression->setWindowModality(Qt::NonModal);
-    progression->setMinimumDuration(m_delaiProgression);
-    progression->setAutoReset(false);
-    progression->setAutoClose(false);
-    progression->setValue(0);
     QTimer suivi;
     suivi.setInterval(50);
-    connect(&suivi, &QTimer::timeout, progression, [&progression, &analyse] {
-        if (progression->wasCanceled())
-            return;
-        const qint64 taille = analyse->taille();
-        if (taille > 0)
-            progression->setValue(int(qMin<qint64>(999, analyse->octetsLus() * 1000 / taille)));
-        else if (taille == 0 && progression->maximum() != 0)
-            progression->setRange(0, 0); // no size known: the bar only says it works
-    });
+    connect(&suivi, &QTimer::timeout, progression,
+            [&progression, &analyse] { montrerAvancement(*progression, *analyse); });
     suivi.start();
     suivreAnalyse(analyse, progression);
     suivi.stop();
@@ -273,58 +310,42 @@ bool mots::chargerFichier(const QString &nomFichier)
     AnalyseFichier::Issue issue = analyse->issue();
     if (m_fermee || progression->wasCanceled())
         issue = AnalyseFichier::Issue::Annulee;
-    // What showing the tables takes is weighed now, just before they are filled.
-    if (issue == AnalyseFichier::Issue::Lue &&
-        (analyse->mots().lignes() + analyse->lettres().lignes()) * AnalyseFichier::kOctetsParLigne >
-            memoireDisponible())
-        issue = AnalyseFichier::Issue::MemoireInsuffisante;
-    if (issue == AnalyseFichier::Issue::Lue) {
-        // The fill cannot be cancelled: the tables are replaced whole.
-        if (progression->isVisible()) {
-            progression->setLabelText(QStringLiteral("Affichage des resultats..."));
-            for (QPushButton *b : progression->findChildren<QPushButton *>())
-                b->setEnabled(false);
-            progression->setValue(999);
-            progression->repaint();
-        }
-        try {
-            afficherFrequences(std::move(analyse->mots()), std::move(analyse->lettres()));
-            m_nomFic = nomDeBase(nomFichier);
-            m_cheminAnalyse = nomFichier;
-            m_identiteAnalyse = analyse->identite();
-            ui->le_nomFichier->setText(m_nomFic);
-            sauvegardePossible = true;
-        } catch (const std::bad_alloc &) {
-            // The previous tables are gone already: the window is left with no analysis.
-            viderAffichage();
-            sauvegardePossible = false;
-            issue = AnalyseFichier::Issue::MemoireInsuffisante;
-        }
-    }
+    if (issue == AnalyseFichier::Issue::Lue)
+        issue = montrerAnalyse(*analyse, nomFichier, *progression, sauvegardePossible);
     delete progression;
-
-    switch (issue) {
-    case AnalyseFichier::Issue::Lue:
-        break;
-    case AnalyseFichier::Issue::Absent:
-        afficherErreur(QStringLiteral("le fichier ") + nomFichier +
-                       QStringLiteral(" n'existe pas."));
-        break;
-    case AnalyseFichier::Issue::OuvertureImpossible:
-        afficherErreur(QStringLiteral("Impossible d'ouvrir le fichier ") + nomFichier);
-        break;
-    case AnalyseFichier::Issue::LectureImpossible:
-        afficherErreur(QStringLiteral("Impossible de lire le fichier ") + nomFichier);
-        break;
-    case AnalyseFichier::Issue::MemoireInsuffisante:
-        afficherErreur(QStringLiteral("Memoire insuffisante pour afficher les resultats de ") +
-                       nomFichier);
-        break;
-    case AnalyseFichier::Issue::EnCours:
-    case AnalyseFichier::Issue::Annulee:
-        break;
-    }
+    signalerEchec(issue, nomFichier);
     return issue == AnalyseFichier::Issue::Lue;
+}
+
+AnalyseFichier::Issue mots::montrerAnalyse(AnalyseFichier &analyse, const QString &nomFichier,
+                                           QProgressDialog &progression, bool &sauvegardePossible)
+{
+    // What showing the tables takes is weighed now, just before they are filled.
+    if ((analyse.mots().lignes() + analyse.lettres().lignes()) * AnalyseFichier::kOctetsParLigne >
+        memoireDisponible())
+        return AnalyseFichier::Issue::MemoireInsuffisante;
+    // The fill cannot be cancelled: the tables are replaced whole.
+    if (progression.isVisible()) {
+        progression.setLabelText(QStringLiteral("Affichage des resultats..."));
+        for (QPushButton *b : progression.findChildren<QPushButton *>())
+            b->setEnabled(false);
+        progression.setValue(999);
+        progression.repaint();
+    }
+    try {
+        afficherFrequences(std::move(analyse.mots()), std::move(analyse.lettres()));
+        m_nomFic = nomDeBase(nomFichier);
+        m_cheminAnalyse = nomFichier;
+        m_identiteAnalyse = analyse.identite();
+        ui->le_nomFichier->setText(m_nomFic);
+        sauvegardePossible = true;
+        return AnalyseFichier::Issue::Lue;
+    } catch (const std::bad_alloc &) {
+        // The previous tables are gone already: the window is left with no analysis.
+        viderAffichage();
+        sauvegardePossible = false;
+        return AnalyseFichier::Issue::MemoireInsuffisante;
+    }
 }
 
 void mots::viderAffichage()

@@ -5,13 +5,14 @@
 #define MOTS_MOTS_H
 
 #include "base/identitefichier.h"
+#include "lecture/analyse.h"
 
 #include <QMainWindow>
 #include <QString>
 
 #include <memory>
 
-class AnalyseFichier;
+class QProgressDialog;
 class QMimeData;
 class RangsCles;
 struct TableFrequences;
@@ -78,6 +79,10 @@ private:
     void sauverTexte(const QString &nomFichier, const QString &texte);
     // Leaves the window with no analysis: empty tables, nothing to save.
     void viderAffichage();
+    // Fills both tables with a finished analysis of `nomFichier`, unless they would not fit in
+    // memory; says whether the window then holds an analysis that can be saved.
+    AnalyseFichier::Issue montrerAnalyse(AnalyseFichier &analyse, const QString &nomFichier,
+                                         QProgressDialog &progression, bool &sauvegardePossible);
 
     Ui::mots *ui;
     // The texts in which the cells of each table find their keys: kept, unchanged, as long as

@@ -5,6 +5,8 @@
 #include <QFile>
 #include <QSaveFile>
 
+#include <functional>
+
 #include <utility>
 
 #ifdef Q_OS_UNIX
@@ -75,79 +77,59 @@ bool ecrireTout(int fd, QByteArrayView octets)
     return true;
 }
 
-} // namespace
-
-Sauvegarde::Issue Sauvegarde::ecrire(const QString &cible, QByteArrayView octets) const
-{
-    const QByteArray nom = QFile::encodeName(cible);
-    const IdentiteFichier texte = IdentiteFichier::de(m_texteAnalyse);
-    const auto estLeTexte = [&](const IdentiteFichier &f) {
-        return f == m_identiteTexte || f == texte;
-    };
-
-    // What the name leads to decides where the bytes go: `chemin`, with no link in its last
-    // part.
-    QByteArray chemin;
+// Where a save goes, decided from what its name leads to before anything is written.
+struct Destination {
+    QByteArray chemin; // with no link in its last part
     bool existe = false;
-    mode_t permissions = 0;
+    mode_t permissions = 0; // of the file there, if any
+};
+
+using EstLeTexte = std::function<bool(const IdentiteFichier &)>;
+
+// Where the bytes for `nom` go; false where they must go nowhere (not a regular file, the
+// analysed text itself, a name that cannot be followed).
+bool trouverDestination(const QByteArray &nom, const EstLeTexte &estLeTexte, Destination &d)
+{
     struct stat etat {
     };
     if (::lstat(nom.constData(), &etat) != 0) {
         if (errno != ENOENT)
-            return Issue::OuvertureImpossible; // a name too long, a folder that cannot be read
-        chemin = nom;
-    } else if (::stat(nom.constData(), &etat) != 0) {
+            return false; // a name too long, a folder that cannot be read
+        d.chemin = nom;
+        return true;
+    }
+    if (::stat(nom.constData(), &etat) != 0) {
         if (errno != ENOENT)
-            return Issue::OuvertureImpossible; // a loop of links
-        chemin = cheminAuBoutDesLiens(nom);
-        if (chemin.isEmpty())
-            return Issue::OuvertureImpossible;
-    } else {
-        if (!S_ISREG(etat.st_mode) || estLeTexte(identite(etat)))
-            return Issue::OuvertureImpossible;
-        char *reel = ::realpath(nom.constData(), nullptr);
-        if (!reel)
-            return Issue::OuvertureImpossible;
-        chemin = reel;
-        std::free(reel);
-        existe = true;
-        permissions = etat.st_mode & 0777; // read, write and run, not set-user-ID and the like
+            return false; // a loop of links
+        d.chemin = cheminAuBoutDesLiens(nom);
+        return !d.chemin.isEmpty();
     }
+    if (!S_ISREG(etat.st_mode) || estLeTexte(identite(etat)))
+        return false;
+    char *reel = ::realpath(nom.constData(), nullptr);
+    if (!reel)
+        return false;
+    d.chemin = reel;
+    std::free(reel);
+    d.existe = true;
+    d.permissions = etat.st_mode & 0777; // read, write and run, not set-user-ID and the like
+    return true;
+}
 
-    const qsizetype barre = chemin.lastIndexOf('/');
-    const QByteArray dossier = barre < 0 ? QByteArray(".") : chemin.left(qMax<qsizetype>(barre, 1));
-    long longueurMax = ::pathconf(dossier.constData(), _PC_NAME_MAX);
-    if (longueurMax <= 0)
-        longueurMax = NAME_MAX;
-    const bool nomTropLong = chemin.size() - (barre + 1) + kSuffixeTemporaire > longueurMax;
-
-    if (!nomTropLong) {
-        QSaveFile fic(QFile::decodeName(chemin));
-        if (fic.open(QIODevice::WriteOnly)) {
-            const bool ecrit = fic.write(octets.data(), octets.size()) == octets.size() &&
-                               (!existe || ::fchmod(fic.handle(), permissions) == 0) &&
-                               fic.commit();
-            if (ecrit)
-                return Issue::Ecrite;
-            fic.cancelWriting();
-            return Issue::EcritureImpossible;
-        }
-        // Only a folder that takes no new file leaves the way in place.
-        if (!existe || ::access(dossier.constData(), W_OK) == 0)
-            return Issue::OuvertureImpossible;
-    }
-
-    // In place: opened as it is, and checked to be what was decided before anything is written.
+// In place: opened as it is, and checked to be what was decided before anything is written.
+Sauvegarde::Issue ecrireEnPlace(const QByteArray &chemin, QByteArrayView octets,
+                                const EstLeTexte &estLeTexte)
+{
     const int fd =
         ::open(chemin.constData(),
                O_WRONLY | O_CREAT | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC, 0666);
     if (fd < 0)
-        return Issue::OuvertureImpossible;
+        return Sauvegarde::Issue::OuvertureImpossible;
     struct stat ouvert {
     };
     if (::fstat(fd, &ouvert) != 0 || !S_ISREG(ouvert.st_mode) || estLeTexte(identite(ouvert))) {
         ::close(fd);
-        return Issue::OuvertureImpossible;
+        return Sauvegarde::Issue::OuvertureImpossible;
     }
     // Room for the whole new content is taken first, which leaves the old one as it is when
     // the disk is full or the file may not grow so far; then the new content is written over
@@ -158,10 +140,49 @@ Sauvegarde::Issue Sauvegarde::ecrire(const QString &cible, QByteArrayView octets
             // the size it had could not be given back: the failure is told all the same
         }
         ::close(fd);
-        return Issue::EcritureImpossible;
+        return Sauvegarde::Issue::EcritureImpossible;
     }
     const bool ecrit = ecrireTout(fd, octets) && ::ftruncate(fd, taille) == 0;
-    return ::close(fd) == 0 && ecrit ? Issue::Ecrite : Issue::EcritureImpossible;
+    return ::close(fd) == 0 && ecrit ? Sauvegarde::Issue::Ecrite
+                                     : Sauvegarde::Issue::EcritureImpossible;
+}
+
+} // namespace
+
+Sauvegarde::Issue Sauvegarde::ecrire(const QString &cible, QByteArrayView octets) const
+{
+    const IdentiteFichier texte = IdentiteFichier::de(m_texteAnalyse);
+    const EstLeTexte estLeTexte = [&](const IdentiteFichier &f) {
+        return f == m_identiteTexte || f == texte;
+    };
+    Destination d;
+    if (!trouverDestination(QFile::encodeName(cible), estLeTexte, d))
+        return Issue::OuvertureImpossible;
+
+    const qsizetype barre = d.chemin.lastIndexOf('/');
+    const QByteArray dossier =
+        barre < 0 ? QByteArray(".") : d.chemin.left(qMax<qsizetype>(barre, 1));
+    long longueurMax = ::pathconf(dossier.constData(), _PC_NAME_MAX);
+    if (longueurMax <= 0)
+        longueurMax = NAME_MAX;
+    const bool nomTropLong = d.chemin.size() - (barre + 1) + kSuffixeTemporaire > longueurMax;
+
+    if (!nomTropLong) {
+        QSaveFile fic(QFile::decodeName(d.chemin));
+        if (fic.open(QIODevice::WriteOnly)) {
+            const bool ecrit = fic.write(octets.data(), octets.size()) == octets.size() &&
+                               (!d.existe || ::fchmod(fic.handle(), d.permissions) == 0) &&
+                               fic.commit();
+            if (ecrit)
+                return Issue::Ecrite;
+            fic.cancelWriting();
+            return Issue::EcritureImpossible;
+        }
+        // Only a folder that takes no new file leaves the way in place.
+        if (!d.existe || ::access(dossier.constData(), W_OK) == 0)
+            return Issue::OuvertureImpossible;
+    }
+    return ecrireEnPlace(d.chemin, octets, estLeTexte);
 }
 
 #else
