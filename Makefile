@@ -68,7 +68,10 @@ fuzz: test-deps $(FUZZ_BUILD)/tests/fuzz/fuzz_comptage
 fuzz-short: $(FUZZ_BUILD)/tests/fuzz/fuzz_comptage
 	scripts/fuzz.sh $(FUZZ_BUILD)/tests/fuzz/fuzz_comptage $(FUZZ_SHORT_SECONDS)
 
-bench: build
+# abseil first, so that the build finds it for the benchmark's --pieces.
+bench:
+	scripts/installer-dependances.sh bench
+	$(MAKE) build
 	$(BUILD)/bench/mots-bench
 
 screenshot: build
@@ -79,7 +82,8 @@ deb: build
 	cd $(BUILD) && cpack -G DEB
 
 format:
-	clang-format -i src/*/*.cpp src/*/*.h tests/*.cpp tests/*.h tests/fuzz/*.cpp bench/*.cpp
+	clang-format -i src/*/*.cpp src/*/*.h tests/*.cpp tests/*.h tests/fuzz/*.cpp bench/*.cpp \
+		bench/*.h
 
 clean:
 	rm -rf $(BUILD) $(ASAN_BUILD) $(TSAN_BUILD) $(FUZZ_BUILD)

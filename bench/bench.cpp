@@ -3,6 +3,7 @@
 // Benchmark of the program's own loading and analysis code, headless.
 //
 //   mots-bench [--grand] [--sans-peer] [--dossier DIR] [FILE...]
+//   mots-bench --pieces [--dossier DIR] [cles|fils|cellules|tri...]
 //
 // With no file it generates its corpora with a fixed seed (a Zipf-distributed vocabulary over
 // Latin with accents, Greek, Cyrillic, digits and combining marks) in DIR (default
@@ -15,11 +16,14 @@
 // Each input is measured in child processes of its own, one for the timings of each step and one
 // for the whole path through the window, so that its peak resident memory is the analysis's
 // own; bench/peer.py does the same job in Python on the same input, for comparison.
+// --pieces sets each of the program's own pieces against the standard way of doing its step, on
+// the same corpora (see pieces.cpp).
 #include "base/memoire.h"
 #include "coeur/comptage.h"
 #include "fenetre/mots.h"
 #include "lecture/chargement.h"
 #include "lecture/chargementparallele.h"
+#include "pieces.h"
 
 #include <QApplication>
 #include <QDir>
@@ -402,8 +406,12 @@ int main(int argc, char *argv[])
         return 0;
     }
 
+    if (arguments.size() == 3 && arguments.first() == QLatin1String("--cellules"))
+        return mesurerCellules(arguments.at(1), arguments.at(2));
+
     bool grand = false;
     bool peer = true;
+    bool pieces = false;
     QString dossier = QStringLiteral("bench-data");
     QStringList entrees;
     for (qsizetype i = 0; i < arguments.size(); ++i) {
@@ -411,10 +419,23 @@ int main(int argc, char *argv[])
             grand = true;
         else if (arguments[i] == QLatin1String("--sans-peer"))
             peer = false;
+        else if (arguments[i] == QLatin1String("--pieces"))
+            pieces = true;
         else if (arguments[i] == QLatin1String("--dossier") && i + 1 < arguments.size())
             dossier = arguments[++i];
         else
             entrees << arguments[i];
+    }
+    if (pieces) {
+        QDir().mkpath(dossier);
+        const QDir d(dossier);
+        const QString mixte = d.filePath(QStringLiteral("mixte-64Mo.txt"));
+        const QString vocabulaire = d.filePath(QStringLiteral("vocabulaire-1M.txt"));
+        const QString prose = d.filePath(QStringLiteral("prose-64Mo.txt"));
+        genererZipf(mixte, 64'000'000, 100'000, 0);
+        genererZipf(vocabulaire, 30'000'000, 1'000'000, 1'000'000);
+        return mesurerPieces(app.applicationFilePath(), mixte, vocabulaire,
+                             genererProse(prose, 64'000'000) ? prose : QString(), entrees);
     }
     if (entrees.isEmpty()) {
         QDir().mkpath(dossier);

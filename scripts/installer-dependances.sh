@@ -5,6 +5,7 @@
 #   installer-dependances.sh build       compile and run the program
 #   installer-dependances.sh test        also the tests: X server, input tools, clang's fuzzer
 #   installer-dependances.sh capture     also what takes the screenshot
+#   installer-dependances.sh bench       also abseil, which the benchmark's --pieces compares
 set -euo pipefail
 
 paquets=(cmake make g++ pkg-config qt6-base-dev qt6-base-dev-tools libgl-dev fonts-dejavu-core libqt6svg6)
@@ -13,7 +14,8 @@ build) ;;
 test) paquets+=(xvfb xauth xdotool x11-utils python3 clang libclang-rt-dev desktop-file-utils dpkg-dev file
     appstream lintian man-db groff-base gzip) ;;
 capture) paquets+=(xvfb xauth xdotool x11-utils python3 imagemagick) ;;
-*) echo "usage: $0 build|test|capture" >&2; exit 2 ;;
+bench) paquets+=(python3 libabsl-dev) ;;
+*) echo "usage: $0 build|test|capture|bench" >&2; exit 2 ;;
 esac
 
 manquants=()

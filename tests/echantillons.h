@@ -7,7 +7,10 @@
 #include <QByteArray>
 #include <QString>
 #include <QStringEncoder>
+#include <QStringList>
 #include <QTest>
+
+#include <algorithm>
 
 // The text in this encoding, behind its byte-order mark.
 inline QByteArray encoder(QStringConverter::Encoding e, const QString &texte)
@@ -49,6 +52,36 @@ inline QByteArray utf32Invalide(bool grandBoutiste)
         for (int i = 0; i < 4; ++i)
             octets += char(u >> (8 * (grandBoutiste ? 3 - i : i)));
     return octets;
+}
+
+// 60,000 distinct words whose letters come in one by one as the list goes on (a new letter
+// late in the list), with runs of words that share their first four and eight units.
+inline QStringList motsAuxLettresCroissantes()
+{
+    const QString alphabet = QStringLiteral("abcdefghijklmnopqrstuvwxyzéèàçλόγςжщ");
+    QStringList mots;
+    for (int i = 0; i < 60000; ++i) {
+        // The letters a word may use grow with its place: the last ones appear only at the end.
+        const int lettres = std::min<int>(alphabet.size(), 2 + i / 1700);
+        QString mot = i % 3 == 0   ? QStringLiteral("abcdefgh")
+                      : i % 3 == 1 ? QStringLiteral("ab")
+                                   : QString();
+        for (int n = i; n > 0 || mot.size() < 3; n /= lettres)
+            mot += alphabet[n % lettres];
+        mots << mot;
+    }
+    mots.removeDuplicates();
+    return mots;
+}
+
+// The words one after the other, each from one to four times.
+inline QString texteDesMots(const QStringList &mots)
+{
+    QString texte;
+    for (qsizetype i = 0; i < mots.size(); ++i)
+        for (qsizetype fois = 0; fois <= i % 4; ++fois)
+            texte += mots[i] + u' ';
+    return texte;
 }
 
 #endif

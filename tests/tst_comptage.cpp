@@ -2,6 +2,7 @@
 // SPDX-License-Identifier: MIT
 // The counting core: which runs are words, how words and letters are counted and in what order.
 #include "coeur/comptage.h"
+#include "echantillons.h"
 #include "reference.h"
 
 #include "base/annulation.h"
@@ -25,7 +26,6 @@ private slots:
     void texteCompte_data();
     void texteCompte();
     void tableComposee();
-    void ordreDesCles();
     void tablesSurPlusieursFils_data();
     void tablesSurPlusieursFils();
     void ordreParCompteEnTranches_data();
@@ -210,39 +210,6 @@ void TstComptage::tableComposee()
     QCOMPARE(vide.lignes(), 0);
 }
 
-// The places by key follow QString::compare(): keys that share their first four units, or
-// eight, a key that starts another, accents and scripts past ASCII.
-void TstComptage::ordreDesCles()
-{
-    const QStringList cles = {QStringLiteral("abcdefghij"),
-                              QStringLiteral("abcd"),
-                              QStringLiteral("abcdefgh"),
-                              QStringLiteral("abcdefghia"),
-                              QStringLiteral("abc"),
-                              QStringLiteral("abcdefghiz"),
-                              QStringLiteral("b"),
-                              QStringLiteral("abcdefgha"),
-                              QStringLiteral("été"),
-                              QStringLiteral("ete"),
-                              QStringLiteral("λόγος"),
-                              QStringLiteral("abcdz"),
-                              QStringLiteral("a_b"),
-                              QStringLiteral("a0"),
-                              QStringLiteral("abcdefghijklmnopq"),
-                              QStringLiteral("abcdefghijklmnop")};
-    ClesComptees entrees;
-    for (qsizetype i = 0; i < cles.size(); ++i)
-        entrees.push_back({cles[i].constData(), cles[i].size(), 1});
-    const std::vector<int> rangs = rangsParCle(entrees);
-    QStringList parRang(cles.size());
-    for (qsizetype i = 0; i < cles.size(); ++i)
-        parRang[rangs[size_t(i)]] = cles[i];
-    QStringList attendu = cles;
-    std::sort(attendu.begin(), attendu.end(),
-              [](const QString &a, const QString &b) { return a.compare(b) < 0; });
-    QCOMPARE(parRang, attendu);
-}
-
 // Tables composed in slices on several threads are those of one thread, byte for byte: a text of
 // 60,000 distinct words whose letters come in one by one as the text goes on (a new letter in a
 // late slice of the words), runs of keys that share their first four and eight units, and
@@ -257,23 +224,8 @@ void TstComptage::tablesSurPlusieursFils_data()
 void TstComptage::tablesSurPlusieursFils()
 {
     QFETCH(int, fils);
-    const QString alphabet = QStringLiteral("abcdefghijklmnopqrstuvwxyzéèàçλόγςжщ");
-    QStringList mots;
-    for (int i = 0; i < 60000; ++i) {
-        // The letters a word may use grow with its place: the last ones appear only at the end.
-        const int lettres = std::min<int>(alphabet.size(), 2 + i / 1700);
-        QString mot = i % 3 == 0   ? QStringLiteral("abcdefgh")
-                      : i % 3 == 1 ? QStringLiteral("ab")
-                                   : QString();
-        for (int n = i; n > 0 || mot.size() < 3; n /= lettres)
-            mot += alphabet[n % lettres];
-        mots << mot;
-    }
-    mots.removeDuplicates();
-    QString texte;
-    for (qsizetype i = 0; i < mots.size(); ++i)
-        for (qsizetype fois = 0; fois <= i % 4; ++fois)
-            texte += mots[i] + u' ';
+    const QStringList mots = motsAuxLettresCroissantes();
+    const QString texte = texteDesMots(mots);
     CompteurFrequences compteur;
     compteur.ajouter(texte);
     compteur.terminer();
@@ -288,26 +240,12 @@ void TstComptage::tablesSurPlusieursFils()
     QCOMPARE(ensemble.mots.texte, seulMots.texte);
     QCOMPARE(ensemble.lettres.texte, seulLettres.texte);
 
-    // And they are right: the letters in the order of the text, the keys' ranks as
-    // QString::compare() sorts them.
+    // And they are right: the letters in the order of the text.
     QString ordreLettres;
     for (const QChar c : std::as_const(texte))
         if (c != u' ' && !ordreLettres.contains(c))
             ordreLettres += c;
     QCOMPARE(compteur.lettres().cles.join(QString()), ordreLettres);
-    ClesComptees lignes;
-    motsEnTranches.parcourirLignes([&](const QChar *cle, const QChar *) {
-        lignes.push_back({cle, std::find(cle, cle + 100, u'\t') - cle, 1});
-    });
-    const std::vector<int> rangs = rangsParCle(lignes, fils);
-    QVERIFY(rangs == rangsParCle(lignes, 1));
-    QStringList parRang(mots.size());
-    for (size_t ligne = 0; ligne < lignes.size(); ++ligne)
-        parRang[rangs[ligne]] = QString(lignes[ligne].debut, lignes[ligne].longueur);
-    QStringList attendu = mots;
-    std::sort(attendu.begin(), attendu.end(),
-              [](const QString &a, const QString &b) { return a.compare(b) < 0; });
-    QCOMPARE(parRang, attendu);
 }
 
 // The sort by count, cut in slices on several threads, keeps equal counts in their order across
@@ -346,7 +284,7 @@ void TstComptage::ordreParCompteEnTranches()
     QVERIFY(table.texte == attendu);
 }
 
-// A raised flag stops sorting and composing with Annulation.
+// A raised flag stops the sort by count and the composing with Annulation.
 void TstComptage::compositionAnnulee()
 {
     std::vector<QString> textes;
@@ -360,17 +298,8 @@ void TstComptage::compositionAnnulee()
         cles[i].compte = qint64(i % 7);
     const TableFrequences table = composerTable(QLatin1StringView("M\r\n"), cles, &drapeau);
     QCOMPARE(table.lignes(), 100000);
-    const std::vector<int> rangs = rangsParCle(cles, 0, &drapeau);
-    std::vector<QString> parRang(textes.size());
-    for (size_t i = 0; i < cles.size(); ++i)
-        parRang[size_t(rangs[i])] = textes[i];
-    std::vector<QString> attendu = textes;
-    std::sort(attendu.begin(), attendu.end(),
-              [](const QString &a, const QString &b) { return a.compare(b) < 0; });
-    QVERIFY(parRang == attendu);
     drapeau.annuler();
     QVERIFY_THROWS_EXCEPTION(Annulation, composerTable(QLatin1StringView("M\r\n"), cles, &drapeau));
-    QVERIFY_THROWS_EXCEPTION(Annulation, rangsParCle(cles, 0, &drapeau));
 }
 
 void TstComptage::enUtf8CommeQString_data()

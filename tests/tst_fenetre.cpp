@@ -2,7 +2,10 @@
 // SPDX-License-Identifier: MIT
 // The real window: its form, loading a text through the real file dialog, the error boxes, the
 // two tables and the export texts.
+#include "base/annulation.h"
+#include "coeur/comptage.h"
 #include "dossier.h"
+#include "echantillons.h"
 #include "fenetre/itemcle.h"
 #include "fenetre/mots.h"
 #include "fenetre/rangscles.h"
@@ -51,6 +54,10 @@ private slots:
     void grandeTable();
     void clesSansRang_data();
     void clesSansRang();
+    void ordreDesCles();
+    void rangsSurPlusieursFils_data();
+    void rangsSurPlusieursFils();
+    void rangsAnnules();
     void cellulesEnLectureSeule();
     void annulationPendantLaProgression();
     void chargementCourtSansProgression();
@@ -591,6 +598,94 @@ void TstFenetre::clesSansRang()
     QVERIFY(!(celluleB < rangeeA));
     QVERIFY(celluleA < rangeeB);
     QVERIFY(!(rangeeB < celluleA));
+}
+
+// The places by key follow QString::compare(): keys that share their first four units, or
+// eight, a key that starts another, accents and scripts past ASCII.
+void TstFenetre::ordreDesCles()
+{
+    const QStringList cles = {QStringLiteral("abcdefghij"),
+                              QStringLiteral("abcd"),
+                              QStringLiteral("abcdefgh"),
+                              QStringLiteral("abcdefghia"),
+                              QStringLiteral("abc"),
+                              QStringLiteral("abcdefghiz"),
+                              QStringLiteral("b"),
+                              QStringLiteral("abcdefgha"),
+                              QStringLiteral("été"),
+                              QStringLiteral("ete"),
+                              QStringLiteral("λόγος"),
+                              QStringLiteral("abcdz"),
+                              QStringLiteral("a_b"),
+                              QStringLiteral("a0"),
+                              QStringLiteral("abcdefghijklmnopq"),
+                              QStringLiteral("abcdefghijklmnop")};
+    ClesComptees entrees;
+    for (qsizetype i = 0; i < cles.size(); ++i)
+        entrees.push_back({cles[i].constData(), cles[i].size(), 1});
+    const std::vector<int> rangs = rangsParCle(entrees);
+    QStringList parRang(cles.size());
+    for (qsizetype i = 0; i < cles.size(); ++i)
+        parRang[rangs[size_t(i)]] = cles[i];
+    QStringList attendu = cles;
+    std::sort(attendu.begin(), attendu.end(),
+              [](const QString &a, const QString &b) { return a.compare(b) < 0; });
+    QCOMPARE(parRang, attendu);
+}
+
+// Ranks worked out on several threads are those of one thread, and right: the keys of a table
+// composed from words whose letters come in one by one, with runs of keys that share their
+// first four and eight units.
+void TstFenetre::rangsSurPlusieursFils_data()
+{
+    QTest::addColumn<int>("fils");
+    for (const int fils : {2, 3, 7, 16})
+        QTest::addRow("%d threads", fils) << fils;
+}
+
+void TstFenetre::rangsSurPlusieursFils()
+{
+    QFETCH(int, fils);
+    const QStringList mots = motsAuxLettresCroissantes();
+    CompteurFrequences compteur;
+    compteur.ajouter(texteDesMots(mots));
+    compteur.terminer();
+    const TableFrequences motsEnTranches = compteur.tableMots(fils);
+    ClesComptees lignes;
+    motsEnTranches.parcourirLignes([&](const QChar *cle, const QChar *) {
+        lignes.push_back({cle, std::find(cle, cle + 100, u'\t') - cle, 1});
+    });
+    const std::vector<int> rangs = rangsParCle(lignes, fils);
+    QVERIFY(rangs == rangsParCle(lignes, 1));
+    QStringList parRang(mots.size());
+    for (size_t ligne = 0; ligne < lignes.size(); ++ligne)
+        parRang[rangs[ligne]] = QString(lignes[ligne].debut, lignes[ligne].longueur);
+    QStringList attendu = mots;
+    std::sort(attendu.begin(), attendu.end(),
+              [](const QString &a, const QString &b) { return a.compare(b) < 0; });
+    QCOMPARE(parRang, attendu);
+}
+
+// A raised flag stops the sort by key with Annulation.
+void TstFenetre::rangsAnnules()
+{
+    std::vector<QString> textes;
+    ClesComptees cles;
+    for (int i = 0; i < 100000; ++i)
+        textes.push_back(QString::number(i));
+    for (const QString &t : textes)
+        cles.push_back({t.constData(), t.size(), 1});
+    DrapeauAnnulation drapeau;
+    const std::vector<int> rangs = rangsParCle(cles, 0, &drapeau);
+    std::vector<QString> parRang(textes.size());
+    for (size_t i = 0; i < cles.size(); ++i)
+        parRang[size_t(rangs[i])] = textes[i];
+    std::vector<QString> attendu = textes;
+    std::sort(attendu.begin(), attendu.end(),
+              [](const QString &a, const QString &b) { return a.compare(b) < 0; });
+    QVERIFY(parRang == attendu);
+    drapeau.annuler();
+    QVERIFY_THROWS_EXCEPTION(Annulation, rangsParCle(cles, 0, &drapeau));
 }
 
 void TstFenetre::cellulesEnLectureSeule()

@@ -72,12 +72,6 @@ using ClesComptees = VecteurSansValeurInitiale<CleComptee>;
 TableFrequences composerTable(QLatin1StringView entete, const ClesComptees &cles,
                               const DrapeauAnnulation *annulation = nullptr, int fils = 0);
 
-// The place of each key among them all, sorted unit by unit as QString::compare() orders them:
-// what a sort by the key column compares. On up to `fils` threads (0: as many as the machine
-// runs at once); a raised flag stops it with Annulation.
-std::vector<int> rangsParCle(const ClesComptees &cles, int fils = 0,
-                             const DrapeauAnnulation *annulation = nullptr);
-
 // The text as QString::toUtf8() gives it, encoded in slices on up to `fils` threads (0: as many
 // as the machine runs at once), each slice ending after a line feed: what a save writes.
 QByteArray enUtf8(QStringView texte, int fils = 0);

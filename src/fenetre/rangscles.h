@@ -7,12 +7,21 @@
 #define MOTS_RANGSCLES_H
 
 #include "base/memoire.h"
+#include "coeur/frequences.h"
 
 #include <QtGlobal>
 
 #include <cstddef>
+#include <vector>
 
+class DrapeauAnnulation;
 class ItemCle;
+
+// The place of each key among them all, sorted unit by unit as QString::compare() orders them:
+// what a sort by the key column compares. On up to `fils` threads (0: as many as the machine
+// runs at once); a raised flag stops it with Annulation.
+std::vector<int> rangsParCle(const ClesComptees &cles, int fils = 0,
+                             const DrapeauAnnulation *annulation = nullptr);
 
 class RangsCles
 {

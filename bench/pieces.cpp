@@ -1,0 +1,718 @@
+// SPDX-FileCopyrightText: 2026 The mots developers
+// SPDX-License-Identifier: MIT
+// Each of the program's own pieces against what the standard libraries give for its step, on
+// the same input, in one run: every figure is the best of several runs, the candidates taking
+// turns, for this machine's timings wander.
+#include "pieces.h"
+
+#include "base/memoire.h"
+#include "base/parallele.h"
+#include "coeur/comptage.h"
+#include "coeur/tablemots.h"
+#include "fenetre/itemcle.h"
+#include "fenetre/itemcompte.h"
+#include "fenetre/rangscles.h"
+
+#include <QDateTime>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QFileInfo>
+#include <QFuture>
+#include <QHash>
+#include <QProcess>
+#include <QSemaphore>
+#include <QThread>
+#include <QThreadPool>
+#include <QtConcurrent/QtConcurrentMap>
+#include <QtConcurrent/QtConcurrentRun>
+
+#ifdef MOTS_BENCH_ABSL
+#include <absl/container/flat_hash_map.h>
+#endif
+
+#include <algorithm>
+#include <cstdio>
+#include <functional>
+#include <malloc.h>
+#include <numeric>
+#include <string>
+#include <thread>
+#include <unistd.h>
+#include <unordered_map>
+#include <vector>
+
+namespace
+{
+
+constexpr int kEssais = 3;
+
+double secondesDepuis(const QElapsedTimer &t)
+{
+    return double(t.nsecsElapsed()) / 1e9;
+}
+
+// The bytes that the heaps have given out and not taken back.
+qint64 octetsTas()
+{
+    const struct mallinfo2 m = mallinfo2();
+    return qint64(m.uordblks + m.hblkhd);
+}
+
+qint64 memoireResidente()
+{
+    QFile f(QStringLiteral("/proc/self/statm"));
+    if (!f.open(QIODevice::ReadOnly))
+        return 0;
+    const QList<QByteArray> champs = f.readAll().split(' ');
+    return champs.size() > 1 ? champs[1].toLongLong() * sysconf(_SC_PAGESIZE) : 0;
+}
+
+QByteArray lireTout(const QString &chemin)
+{
+    QFile f(chemin);
+    if (!f.open(QIODevice::ReadOnly))
+        qFatal("cannot read %s", qPrintable(chemin));
+    return f.readAll();
+}
+
+// ---------------------------------------------------------------------------------------------
+// 1. The table of keys.
+
+// The words of a text in lower case, cut as the program cuts them, one after the other. The
+// text ends with room for a key's prefix to be read past its end.
+struct SuiteMots {
+    QString texte;
+    std::vector<std::pair<quint32, quint32>> mots; // where each starts, and its length
+    qsizetype distinctsCompteur = 0;
+    quint64 empreinteCompteur = 0;
+};
+
+bool uniteDeMot(char16_t u)
+{
+    if (QChar::isSurrogate(u))
+        return false;
+    const QChar c(u);
+    return c.isLetterOrNumber() || c.isMark() || u == u'_';
+}
+
+// What the keys and counts in order of first occurrence hash to.
+struct Empreinte {
+    quint64 h = 0;
+    void ajouter(const char16_t *cle, size_t longueur, qint64 compte)
+    {
+        h = h * 1000003 ^ qHash(QStringView(cle, qsizetype(longueur))) ^ (quint64(compte) << 20);
+    }
+};
+
+SuiteMots decouper(const QString &chemin)
+{
+    SuiteMots s;
+    s.texte = QString::fromUtf8(lireTout(chemin)).toLower();
+    const qsizetype n = s.texte.size();
+    const char16_t *u = reinterpret_cast<const char16_t *>(s.texte.constData());
+    for (qsizetype i = 0; i < n;) {
+        if (!uniteDeMot(u[i])) {
+            ++i;
+            continue;
+        }
+        const qsizetype debut = i;
+        while (i < n && uniteDeMot(u[i]))
+            ++i;
+        s.mots.emplace_back(quint32(debut), quint32(i - debut));
+    }
+    // The program's own count, for what every table must give.
+    CompteurFrequences compteur;
+    compteur.ajouter(s.texte);
+    compteur.terminer();
+    const PaireComptage mots = compteur.mots();
+    s.distinctsCompteur = mots.taille();
+    Empreinte e;
+    for (qsizetype i = 0; i < mots.taille(); ++i)
+        e.ajouter(reinterpret_cast<const char16_t *>(mots.cles[i].constData()),
+                  size_t(mots.cles[i].size()), mots.comptes[i]);
+    s.empreinteCompteur = e.h;
+    s.texte.append(QString(8, QChar(0)));
+    return s;
+}
+
+struct ResultatTable {
+    double secondes = 0;
+    qint64 octets = 0;
+    qsizetype distincts = 0;
+    quint64 empreinte = 0;
+};
+
+const char16_t *unites(const SuiteMots &s)
+{
+    return reinterpret_cast<const char16_t *>(s.texte.constData());
+}
+
+ResultatTable avecTableMots(const SuiteMots &s)
+{
+    ResultatTable r;
+    QElapsedTimer t;
+    t.start();
+    TableMots<char16_t> table;
+    // As the counting engine goes: the prefixes and hashes of a batch, then the batch counted,
+    // the slots read ahead.
+    struct Jeton {
+        TableMots<char16_t>::Prefixe prefixe;
+        quint64 empreinte;
+    };
+    constexpr size_t kLot = 256;
+    constexpr size_t kAvance = 12;
+    Jeton jetons[kLot];
+    const char16_t *const texte = unites(s);
+    for (size_t d = 0; d < s.mots.size(); d += kLot) {
+        const size_t n = std::min(kLot, s.mots.size() - d);
+        for (size_t j = 0; j < n; ++j) {
+            const auto [debut, longueur] = s.mots[d + j];
+            jetons[j].prefixe = TableMots<char16_t>::lirePrefixe(texte + debut, longueur);
+            jetons[j].empreinte =
+                TableMots<char16_t>::empreinte(jetons[j].prefixe, texte + debut, longueur);
+        }
+        const bool lireEnAvance = table.vautLectureEnAvance();
+        for (size_t j = 0; j < n; ++j) {
+            if (lireEnAvance && j + kAvance < n)
+                table.lireEnAvance(jetons[j + kAvance].empreinte);
+            const auto [debut, longueur] = s.mots[d + j];
+            table.compter(jetons[j].prefixe, jetons[j].empreinte, texte + debut, longueur, 1);
+        }
+    }
+    const auto comptes = table.comptes(1);
+    r.secondes = secondesDepuis(t);
+    r.octets = table.octets() + qint64(comptes.capacity() * sizeof(qint64));
+    r.distincts = table.taille();
+    Empreinte e;
+    for (qsizetype n = 0; n < table.taille(); ++n)
+        e.ajouter(table.cle(n), size_t(table.longueur(n)), comptes[size_t(n)]);
+    r.empreinte = e.h;
+    return r;
+}
+
+ResultatTable avecQHash(const SuiteMots &s)
+{
+    ResultatTable r;
+    const qint64 avant = octetsTas();
+    QElapsedTimer t;
+    t.start();
+    {
+        QHash<QString, qint64> index;
+        QList<QString> cles;
+        std::vector<qint64> comptes;
+        const QChar *const texte = s.texte.constData();
+        for (const auto &[debut, longueur] : s.mots) {
+            // The word looked up in place; a new one is copied.
+            const QString vue = QString::fromRawData(texte + debut, qsizetype(longueur));
+            const auto it = index.constFind(vue);
+            if (it != index.cend()) {
+                ++comptes[size_t(*it)];
+                continue;
+            }
+            const QString cle(texte + debut, qsizetype(longueur));
+            index.insert(cle, qint64(cles.size()));
+            cles.push_back(cle);
+            comptes.push_back(1);
+        }
+        r.secondes = secondesDepuis(t);
+        r.octets = octetsTas() - avant;
+        r.distincts = cles.size();
+        Empreinte e;
+        for (qsizetype n = 0; n < cles.size(); ++n)
+            e.ajouter(reinterpret_cast<const char16_t *>(cles[n].constData()),
+                      size_t(cles[n].size()), comptes[size_t(n)]);
+        r.empreinte = e.h;
+    }
+    return r;
+}
+
+ResultatTable avecUnorderedMap(const SuiteMots &s)
+{
+    ResultatTable r;
+    const qint64 avant = octetsTas();
+    QElapsedTimer t;
+    t.start();
+    {
+        std::unordered_map<std::u16string, qint64> index;
+        std::vector<const std::u16string *> cles; // the map's nodes do not move
+        std::vector<qint64> comptes;
+        const char16_t *const texte = unites(s);
+        std::u16string cle;
+        for (const auto &[debut, longueur] : s.mots) {
+            cle.assign(texte + debut, longueur);
+            const auto it = index.find(cle);
+            if (it != index.end()) {
+                ++comptes[size_t(it->second)];
+                continue;
+            }
+            const auto place = index.emplace(cle, qint64(cles.size())).first;
+            cles.push_back(&place->first);
+            comptes.push_back(1);
+        }
+        r.secondes = secondesDepuis(t);
+        r.octets = octetsTas() - avant;
+        r.distincts = qsizetype(cles.size());
+        Empreinte e;
+        for (size_t n = 0; n < cles.size(); ++n)
+            e.ajouter(cles[n]->data(), cles[n]->size(), comptes[n]);
+        r.empreinte = e.h;
+    }
+    return r;
+}
+
+#ifdef MOTS_BENCH_ABSL
+ResultatTable avecFlatHashMap(const SuiteMots &s)
+{
+    ResultatTable r;
+    const qint64 avant = octetsTas();
+    QElapsedTimer t;
+    t.start();
+    {
+        absl::flat_hash_map<std::u16string, qint64> index;
+        std::vector<qint64> comptes;
+        const char16_t *const texte = unites(s);
+        std::u16string cle;
+        for (const auto &[debut, longueur] : s.mots) {
+            cle.assign(texte + debut, longueur);
+            const auto it = index.find(cle);
+            if (it != index.end()) {
+                ++comptes[size_t(it->second)];
+                continue;
+            }
+            index.emplace(cle, qint64(comptes.size()));
+            comptes.push_back(1);
+        }
+        // The keys move as the map grows: their order is read once it is full.
+        std::vector<const std::u16string *> cles(comptes.size());
+        for (const auto &[k, n] : index)
+            cles[size_t(n)] = &k;
+        r.secondes = secondesDepuis(t);
+        r.octets = octetsTas() - avant;
+        r.distincts = qsizetype(cles.size());
+        Empreinte e;
+        for (size_t n = 0; n < cles.size(); ++n)
+            e.ajouter(cles[n]->data(), cles[n]->size(), comptes[n]);
+        r.empreinte = e.h;
+    }
+    return r;
+}
+#endif
+
+void tableDesCles(const QStringList &entrees)
+{
+    struct Candidat {
+        const char *nom;
+        ResultatTable (*mesurer)(const SuiteMots &);
+    };
+    const std::vector<Candidat> candidats = {
+        {"TableMots<char16_t>", avecTableMots},
+        {"QHash<QString,qint64>", avecQHash},
+        {"std::unordered_map<u16string>", avecUnorderedMap},
+#ifdef MOTS_BENCH_ABSL
+        {"absl::flat_hash_map<u16string>", avecFlatHashMap},
+#endif
+    };
+    std::printf("\n1. Table of keys: every word of the text counted, keys and counts in order of "
+                "first occurrence (one thread)\n");
+    std::printf("%-18s %10s %9s  %-31s %8s %9s %7s %8s\n", "input", "words", "distinct",
+                "structure", "s", "Mwords/s", "B/key", "vs mots");
+    for (const QString &entree : entrees) {
+        const SuiteMots s = decouper(entree);
+        std::vector<ResultatTable> meilleurs(candidats.size());
+        for (int essai = 0; essai < kEssais; ++essai) {
+            for (size_t c = 0; c < candidats.size(); ++c) {
+                const ResultatTable r = candidats[c].mesurer(s);
+                if (r.distincts != s.distinctsCompteur || r.empreinte != s.empreinteCompteur)
+                    qFatal("%s: %s does not give the program's keys and counts", qPrintable(entree),
+                           candidats[c].nom);
+                if (essai == 0 || r.secondes < meilleurs[c].secondes)
+                    meilleurs[c] = r;
+            }
+        }
+        for (size_t c = 0; c < candidats.size(); ++c) {
+            const ResultatTable &r = meilleurs[c];
+            std::printf("%-18s %10zu %9lld  %-31s %8.3f %9.1f %7.1f %7.2fx\n",
+                        c == 0 ? qPrintable(QFileInfo(entree).fileName()) : "", s.mots.size(),
+                        qint64(r.distincts), candidats[c].nom, r.secondes,
+                        double(s.mots.size()) / r.secondes / 1e6,
+                        double(r.octets) / double(std::max<qsizetype>(1, r.distincts)),
+                        r.secondes / meilleurs[0].secondes);
+        }
+        std::fflush(stdout);
+    }
+}
+
+// ---------------------------------------------------------------------------------------------
+// 2. The team of threads.
+
+using Appel = std::function<void(int nombre, const std::function<void(int)> &tache)>;
+using AppelEnOrdre = std::function<void(int nombre, const std::function<void(int)> &tache,
+                                        const std::function<void(int)> &consommer)>;
+
+// Each slice on a thread of the pool, the calling thread waiting for them all.
+void avecQThreadPool(int nombre, const std::function<void(int)> &tache)
+{
+    QThreadPool *const pool = QThreadPool::globalInstance();
+    QSemaphore faites;
+    for (int i = 1; i < nombre; ++i)
+        pool->start([&tache, &faites, i] {
+            tache(i);
+            faites.release();
+        });
+    tache(0);
+    faites.acquire(nombre - 1);
+}
+
+void avecBlockingMap(int nombre, const std::function<void(int)> &tache)
+{
+    std::vector<int> tranches(static_cast<size_t>(nombre));
+    std::iota(tranches.begin(), tranches.end(), 0);
+    QtConcurrent::blockingMap(tranches, [&tache](int &i) { tache(i); });
+}
+
+// Each slice run apart, and used in order as soon as it has ended.
+void avecRunEnOrdre(int nombre, const std::function<void(int)> &tache,
+                    const std::function<void(int)> &consommer)
+{
+    std::vector<QFuture<void>> futurs;
+    futurs.reserve(size_t(nombre));
+    for (int i = 0; i < nombre; ++i)
+        futurs.push_back(QtConcurrent::run([&tache, i] { tache(i); }));
+    for (int i = 0; i < nombre; ++i) {
+        futurs[size_t(i)].waitForFinished();
+        consommer(i);
+    }
+}
+
+// Rows of a frequency table written as composerTable() writes them, a slice at a time.
+struct Composition {
+    ClesComptees cles;
+    std::vector<std::vector<QChar>> sorties;
+    static constexpr size_t kLignes = 1 << 13;
+
+    void tranche(int t, int appel)
+    {
+        std::vector<QChar> &sortie = sorties[size_t(t)];
+        QChar *p = sortie.data();
+        const size_t depart = (size_t(appel) * sorties.size() + size_t(t)) * kLignes;
+        for (size_t k = 0; k < kLignes; ++k) {
+            const CleComptee &c = cles[(depart + k) % cles.size()];
+            p = std::copy_n(c.debut, c.longueur, p);
+            *p++ = u'\t';
+            for (qint64 n = c.compte; n > 0; n /= 10)
+                *p++ = QChar(char16_t(u'0' + n % 10));
+            *p++ = u'\r';
+            *p++ = u'\n';
+        }
+    }
+};
+
+void equipe(const QString &vocabulaire, int fils)
+{
+    // The keys of the list of a million words, for the slices of real work.
+    CompteurFrequences compteur;
+    compteur.ajouterUtf8EnMinuscules(lireTout(vocabulaire), true);
+    compteur.terminer();
+    const PaireComptage mots = compteur.mots();
+    Composition composition;
+    for (qsizetype i = 0; i < mots.taille(); ++i)
+        composition.cles.push_back(
+            {mots.cles[i].constData(), mots.cles[i].size(), mots.comptes[i]});
+    qsizetype plusLongue = 0;
+    for (const CleComptee &c : composition.cles)
+        plusLongue = std::max(plusLongue, c.longueur);
+    composition.sorties.assign(size_t(fils),
+                               std::vector<QChar>(Composition::kLignes * size_t(plusLongue + 24)));
+
+    QThreadPool::globalInstance()->setMaxThreadCount(fils);
+    std::vector<quint64> sommes(size_t(fils) * 8);
+    int appel = 0;
+    struct Travail {
+        const char *nom;
+        int appels;
+        std::function<void(int)> tache;
+    };
+    const std::vector<Travail> travaux = {
+        {"tiny slices (~1 us)", 20000,
+         [&sommes](int t) {
+             quint64 x = quint64(t) + 1;
+             for (int k = 0; k < 500; ++k)
+                 x = x * 6364136223846793005ULL + 1442695040888963407ULL;
+             sommes[size_t(t) * 8] += x;
+         }},
+        {"8192 table rows each", 1000,
+         [&composition, &appel](int t) { composition.tranche(t, appel); }}};
+    struct Candidat {
+        const char *nom;
+        Appel appeler;
+    };
+    const std::vector<Candidat> candidats = {
+        {"enParallele",
+         [fils](int n, const std::function<void(int)> &f) { enParallele(n, fils, f); }},
+        {"QtConcurrent::blockingMap", avecBlockingMap},
+        {"QThreadPool + QSemaphore", avecQThreadPool},
+    };
+    struct CandidatEnOrdre {
+        const char *nom;
+        AppelEnOrdre appeler;
+    };
+    const std::vector<CandidatEnOrdre> enOrdre = {
+        {"enParalleleEnOrdre",
+         [fils](int n, const std::function<void(int)> &f, const std::function<void(int)> &c) {
+             enParalleleEnOrdre(n, fils, f, c);
+         }},
+        {"QtConcurrent::run, in order", avecRunEnOrdre},
+    };
+    std::printf("\n2. Team of threads: calls of %d slices (one per thread), repeated\n", fils);
+    std::printf("%-22s %7s  %-28s %10s %8s\n", "work", "calls", "way", "us/call", "vs mots");
+    for (const Travail &w : travaux) {
+        std::vector<double> meilleurs(candidats.size() + enOrdre.size(), 1e30);
+        for (int essai = 0; essai < kEssais; ++essai) {
+            for (size_t c = 0; c < candidats.size() + enOrdre.size(); ++c) {
+                QElapsedTimer t;
+                t.start();
+                int consommees = 0;
+                for (appel = 0; appel < w.appels; ++appel) {
+                    if (c < candidats.size())
+                        candidats[c].appeler(fils, w.tache);
+                    else
+                        enOrdre[c - candidats.size()].appeler(fils, w.tache,
+                                                              [&consommees](int) { ++consommees; });
+                }
+                meilleurs[c] = std::min(meilleurs[c], secondesDepuis(t) * 1e6 / w.appels);
+            }
+        }
+        for (size_t c = 0; c < meilleurs.size(); ++c) {
+            const bool ordre = c >= candidats.size();
+            const double reference = meilleurs[ordre ? candidats.size() : 0];
+            std::printf("%-22s %7d  %-28s %10.1f %7.2fx\n", c == 0 ? w.nom : "", w.appels,
+                        ordre ? enOrdre[c - candidats.size()].nom : candidats[c].nom, meilleurs[c],
+                        meilleurs[c] / reference);
+        }
+        std::fflush(stdout);
+    }
+}
+
+// ---------------------------------------------------------------------------------------------
+// 3. The cells.
+
+// The same cells, from the general allocator.
+class ItemCleTas : public ItemCle
+{
+public:
+    using ItemCle::ItemCle;
+    static void *operator new(std::size_t taille) { return ::operator new(taille); }
+    static void operator delete(void *p) noexcept { ::operator delete(p); }
+};
+class ItemCompteTas : public ItemCompte
+{
+public:
+    using ItemCompte::ItemCompte;
+    static void *operator new(std::size_t taille) { return ::operator new(taille); }
+    static void operator delete(void *p) noexcept { ::operator delete(p); }
+};
+
+void cellules(const QString &programme, const QString &vocabulaire)
+{
+    std::printf("\n3. Cells: a key cell and a count cell for each of the rows of the million "
+                "words, made on every thread,\n   freed on one; each way in a process of its "
+                "own; twice (the second fill reuses what the first freed)\n");
+    std::printf("%-22s %10s %10s %10s %10s %10s %10s\n", "allocator", "make 1 s", "free 1 s",
+                "make 2 s", "free 2 s", "B/row", "kept B/row");
+    const char *const facons[] = {"reserve", "tas"};
+    const char *const noms[] = {"ReserveCellules", "new/delete"};
+    struct Mesure {
+        double faire1 = 1e30, liberer1 = 1e30, faire2 = 1e30, liberer2 = 1e30;
+        double octets = 0, gardes = 0;
+    };
+    Mesure mesures[2];
+    for (int essai = 0; essai < kEssais; ++essai) {
+        for (int f = 0; f < 2; ++f) {
+            QProcess p;
+            p.setStandardErrorFile(QProcess::nullDevice());
+            p.start(programme,
+                    {QStringLiteral("--cellules"), vocabulaire, QString::fromLatin1(facons[f])});
+            if (!p.waitForFinished(-1) || p.exitCode() != 0)
+                qFatal("the measure of the cells failed");
+            const QList<QByteArray> champs = p.readAllStandardOutput().trimmed().split(' ');
+            if (champs.size() != 6)
+                qFatal("the measure of the cells printed no figures");
+            Mesure &m = mesures[f];
+            m.faire1 = std::min(m.faire1, champs[0].toDouble());
+            m.liberer1 = std::min(m.liberer1, champs[1].toDouble());
+            m.faire2 = std::min(m.faire2, champs[2].toDouble());
+            m.liberer2 = std::min(m.liberer2, champs[3].toDouble());
+            m.octets = champs[4].toDouble(); // the same from run to run
+            m.gardes = champs[5].toDouble();
+        }
+    }
+    for (int f = 0; f < 2; ++f)
+        std::printf("%-22s %10.3f %10.3f %10.3f %10.3f %10.1f %10.1f\n", noms[f], mesures[f].faire1,
+                    mesures[f].liberer1, mesures[f].faire2, mesures[f].liberer2, mesures[f].octets,
+                    mesures[f].gardes);
+    std::fflush(stdout);
+}
+
+// ---------------------------------------------------------------------------------------------
+// 4. The sort of keys.
+
+std::vector<int> rangsDe(const std::vector<int> &ordre)
+{
+    std::vector<int> rangs(ordre.size());
+    for (size_t r = 0; r < ordre.size(); ++r)
+        rangs[size_t(ordre[r])] = int(r);
+    return rangs;
+}
+
+template <typename Tri> std::vector<int> rangsTries(const ClesComptees &cles, Tri trier)
+{
+    std::vector<int> ordre(cles.size());
+    std::iota(ordre.begin(), ordre.end(), 0);
+    trier(ordre.begin(), ordre.end(), [&cles](int a, int b) {
+        const CleComptee &x = cles[size_t(a)];
+        const CleComptee &y = cles[size_t(b)];
+        return QStringView(x.debut, x.longueur).compare(QStringView(y.debut, y.longueur)) < 0;
+    });
+    return rangsDe(ordre);
+}
+
+void triDesCles(const QStringList &entrees, int fils)
+{
+    std::printf("\n4. Sort of keys: the rank of each distinct key in key order (QString::compare)"
+                "\n");
+    std::printf("%-18s %9s  %-26s %8s %8s\n", "input", "distinct", "way", "s", "vs mots");
+    struct Candidat {
+        QByteArray nom;
+        std::function<std::vector<int>(const ClesComptees &)> rangs;
+    };
+    const std::vector<Candidat> candidats = {
+        {"rangsParCle, " + QByteArray::number(fils) + " threads",
+         [fils](const ClesComptees &c) { return rangsParCle(c, fils); }},
+        {"rangsParCle, 1 thread", [](const ClesComptees &c) { return rangsParCle(c, 1); }},
+        {"std::sort",
+         [](const ClesComptees &c) {
+             return rangsTries(c, [](auto a, auto b, auto f) { std::sort(a, b, f); });
+         }},
+        {"std::stable_sort",
+         [](const ClesComptees &c) {
+             return rangsTries(c, [](auto a, auto b, auto f) { std::stable_sort(a, b, f); });
+         }},
+    };
+    for (const QString &entree : entrees) {
+        CompteurFrequences compteur;
+        compteur.ajouterUtf8EnMinuscules(lireTout(entree), true);
+        compteur.terminer();
+        const PaireComptage mots = compteur.mots();
+        ClesComptees cles;
+        for (qsizetype i = 0; i < mots.taille(); ++i)
+            cles.push_back({mots.cles[i].constData(), mots.cles[i].size(), mots.comptes[i]});
+        std::vector<double> meilleurs(candidats.size(), 1e30);
+        std::vector<int> attendus;
+        for (int essai = 0; essai < kEssais; ++essai) {
+            for (size_t c = 0; c < candidats.size(); ++c) {
+                QElapsedTimer t;
+                t.start();
+                const std::vector<int> rangs = candidats[c].rangs(cles);
+                meilleurs[c] = std::min(meilleurs[c], secondesDepuis(t));
+                if (attendus.empty())
+                    attendus = rangs;
+                else if (rangs != attendus)
+                    qFatal("%s: %s gives other ranks", qPrintable(entree),
+                           candidats[c].nom.constData());
+            }
+        }
+        for (size_t c = 0; c < candidats.size(); ++c)
+            std::printf("%-18s %9zu  %-26s %8.3f %7.2fx\n",
+                        c == 0 ? qPrintable(QFileInfo(entree).fileName()) : "", cles.size(),
+                        candidats[c].nom.constData(), meilleurs[c], meilleurs[c] / meilleurs[0]);
+        std::fflush(stdout);
+    }
+}
+
+} // namespace
+
+int mesurerCellules(const QString &vocabulaire, const QString &facon)
+{
+    const bool reserve = facon == QLatin1String("reserve");
+    CompteurFrequences compteur;
+    compteur.ajouterUtf8EnMinuscules(lireTout(vocabulaire), true);
+    compteur.terminer();
+    const TableFrequences table = compteur.tableMots();
+    compteur = CompteurFrequences();
+    const size_t lignes = size_t(table.lignes());
+    const int fils = QThread::idealThreadCount();
+    RangsCles rangs(qsizetype(lignes), fils);
+    TableauZero<QTableWidgetItem *> cellules(2 * lignes);
+    // As the window's cells are made: in slices that start where the text marks a row.
+    const qsizetype pas = TableFrequences::kPasReperes;
+    const int tranches = int((qsizetype(lignes) + pas - 1) / pas);
+    double faire[2], liberer[2];
+    qint64 avant = 0, pendant = 0, apres = 0;
+    for (int tour = 0; tour < 2; ++tour) {
+        if (tour == 0)
+            avant = memoireResidente();
+        QElapsedTimer t;
+        t.start();
+        enParallele(tranches, fils, [&](int tr) {
+            qsizetype ligne = qsizetype(tr) * pas;
+            table.parcourirLignes(ligne, std::min<qsizetype>(qsizetype(lignes), ligne + pas),
+                                  [&](const QChar *cle, const QChar *compte) {
+                                      QTableWidgetItem *c;
+                                      QTableWidgetItem *n;
+                                      if (reserve) {
+                                          c = new ItemCle(cle, &rangs);
+                                          n = new ItemCompte(compte, int(ligne));
+                                      } else {
+                                          c = new ItemCleTas(cle, &rangs);
+                                          n = new ItemCompteTas(compte, int(ligne));
+                                      }
+                                      cellules[2 * size_t(ligne)] = c;
+                                      cellules[2 * size_t(ligne) + 1] = n;
+                                      ++ligne;
+                                  });
+        });
+        faire[tour] = secondesDepuis(t);
+        if (tour == 0)
+            pendant = memoireResidente();
+        t.restart();
+        for (size_t i = 0; i < 2 * lignes; ++i)
+            delete std::exchange(cellules[i], nullptr);
+        liberer[tour] = secondesDepuis(t);
+        if (tour == 0)
+            apres = memoireResidente();
+    }
+    std::printf("%.4f %.4f %.4f %.4f %.1f %.1f\n", faire[0], liberer[0], faire[1], liberer[1],
+                double(pendant - avant) / double(lignes), double(apres - avant) / double(lignes));
+    return 0;
+}
+
+int mesurerPieces(const QString &programme, const QString &mixte, const QString &vocabulaire,
+                  const QString &prose, const QStringList &seules)
+{
+    const int fils = QThread::idealThreadCount();
+    QProcess git;
+    git.start(QStringLiteral("git"),
+              {QStringLiteral("-C"), QStringLiteral(MOTS_BENCH_DIR), QStringLiteral("rev-parse"),
+               QStringLiteral("--short"), QStringLiteral("HEAD")});
+    const QByteArray commit = git.waitForFinished() ? git.readAllStandardOutput().trimmed() : "";
+    std::printf("pieces: %s, commit %s, %u cores, %d threads; best of %d runs, the ways taking "
+                "turns\n",
+                qPrintable(QDateTime::currentDateTime().toString(Qt::ISODate)),
+                commit.isEmpty() ? "?" : commit.constData(), std::thread::hardware_concurrency(),
+                fils, kEssais);
+    QStringList textes = {mixte, vocabulaire};
+    if (!prose.isEmpty())
+        textes << prose;
+    const auto voulue = [&seules](const char *nom) {
+        return seules.isEmpty() || seules.contains(QLatin1String(nom));
+    };
+    if (voulue("cles"))
+        tableDesCles(textes);
+    if (voulue("fils"))
+        equipe(vocabulaire, fils);
+    if (voulue("cellules"))
+        cellules(programme, vocabulaire);
+    if (voulue("tri"))
+        triDesCles({vocabulaire, mixte}, fils);
+    return 0;
+}
