@@ -22,9 +22,12 @@
 
 #include <algorithm>
 #include <atomic>
+#include <chrono>
+#include <condition_variable>
 #include <cstdio>
 #include <cstdlib>
 #include <memory>
+#include <mutex>
 #include <new>
 #include <numeric>
 #include <stdexcept>
@@ -128,6 +131,7 @@ private slots:
     void erreurs();
     void arretDeTousLesFils();
     void tranchesEnOrdre();
+    void tachesQuiSAttendent();
     void memoireEpuiseeAuDepartDesAides();
     void sansAucunFil();
 };
@@ -393,6 +397,40 @@ void TstParallele::tranchesEnOrdre()
     }
 }
 
+// Tasks that wait for one another all run at once, each with a number of its own, while the
+// calling thread, which does none of them, is called between its waits: each task here waits
+// until every other one has started and the caller has been called a few times.
+void TstParallele::tachesQuiSAttendent()
+{
+    for (const int nombre : {1, 3, 16}) {
+        std::mutex verrou;
+        std::condition_variable changement;
+        int arrivees = 0;
+        int appels = 0;
+        int enRetard = 0;
+        std::vector<int> numeros(size_t(nombre), 0);
+        TachesSimultanees taches([&](int numero) {
+            std::unique_lock garde(verrou);
+            if (numero >= 0 && numero < nombre)
+                ++numeros[size_t(numero)];
+            ++arrivees;
+            changement.notify_all();
+            if (!changement.wait_for(garde, std::chrono::seconds(10),
+                                     [&] { return arrivees == nombre && appels >= 3; }))
+                ++enRetard;
+        });
+        QCOMPARE(taches.lancer(nombre), nombre);
+        taches.attendre(std::chrono::milliseconds(1), [&] {
+            const std::lock_guard garde(verrou);
+            ++appels;
+            changement.notify_all();
+        });
+        const std::lock_guard garde(verrou);
+        QCOMPARE(enRetard, 0);
+        QVERIFY(std::all_of(numeros.begin(), numeros.end(), [](int n) { return n == 1; }));
+    }
+}
+
 // Memory that runs out on the calling thread while the helpers are being handed the work: the
 // failure comes out only once every slice that started has ended, and no slice runs after.
 void TstParallele::memoireEpuiseeAuDepartDesAides()
@@ -499,6 +537,13 @@ int sansAucunFil()
         if (!exiger(std::all_of(faites.begin(), faites.end(), [](int n) { return n == 2; }),
                     "slices not done once each"))
             return 1;
+        {
+            // The caller is told that no task started, and does their work itself.
+            TachesSimultanees taches([](int) {});
+            if (!exiger(taches.lancer(4) == 0, "tasks said to run on threads that never started"))
+                return 1;
+            taches.attendre(std::chrono::milliseconds(1), [] {});
+        }
         CompteurFrequences compteur;
         if (!exiger(ChargeurParallele(4).charger(ChargeurParallele::lectureMemoire(texte),
                                                  texte.size(),

@@ -212,6 +212,69 @@ struct Partage {
 
 } // namespace
 
+// What the tasks share with the handle. A task that starts once the handle has gone (the team
+// was slow to take it) finds the tasks closed, and leaves without running.
+struct TachesSimultanees::Etat {
+    std::function<void(int)> tache;
+    std::mutex verrou;
+    std::condition_variable fin;
+    int entrees = 0; // the tasks that started, and the number of the next one
+    int finies = 0;
+    bool close = false;
+};
+
+TachesSimultanees::TachesSimultanees(std::function<void(int)> tache)
+    : m_etat(std::make_shared<Etat>())
+{
+    m_etat->tache = std::move(tache);
+}
+
+TachesSimultanees::~TachesSimultanees()
+{
+    std::unique_lock garde(m_etat->verrou);
+    m_etat->close = true;
+    m_etat->fin.wait(garde, [this] { return m_etat->finies == m_etat->entrees; });
+    // What the task holds goes with the handle, not with the last thread of the team to let go
+    // of the tasks.
+    m_etat->tache = nullptr;
+}
+
+int TachesSimultanees::lancer(int nombre)
+{
+    Q_ASSERT(m_demarrees == 0);
+    if (nombre <= 0)
+        return 0;
+    // The team hands each task to a thread without one, waiting or new: they all run at once.
+    m_demarrees = Equipe::instance().confier(
+        [etat = m_etat] {
+            int numero;
+            {
+                const std::lock_guard garde(etat->verrou);
+                if (etat->close)
+                    return;
+                numero = etat->entrees++;
+            }
+            etat->tache(numero);
+            const std::lock_guard garde(etat->verrou);
+            ++etat->finies;
+            etat->fin.notify_all();
+        },
+        nombre);
+    return m_demarrees;
+}
+
+void TachesSimultanees::attendre(std::chrono::milliseconds periode,
+                                 const std::function<void()> &entre)
+{
+    std::unique_lock garde(m_etat->verrou);
+    while (
+        !m_etat->fin.wait_for(garde, periode, [this] { return m_etat->finies == m_demarrees; })) {
+        garde.unlock();
+        entre();
+        garde.lock();
+    }
+}
+
 int tranchesPour(qint64 elements, qint64 parTranche, int fils)
 {
     const qint64 possibles = elements / std::max<qint64>(1, parTranche);

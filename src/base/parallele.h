@@ -1,14 +1,17 @@
 // SPDX-FileCopyrightText: 2026 The mots developers
 // SPDX-License-Identifier: MIT
 // Work shared out between threads: the steps that follow the count (merging, composing the
-// tables, making the window's cells) each cut their work into slices that are done at once.
+// tables, making the window's cells) each cut their work into slices that are done at once; the
+// count itself runs workers that wait for one another while the calling thread follows them.
 #ifndef MOTS_PARALLELE_H
 #define MOTS_PARALLELE_H
 
 #include <QtGlobal>
 
+#include <chrono>
 #include <cstddef>
 #include <functional>
+#include <memory>
 #include <utility>
 
 // Runs tache(0), ..., tache(nombre - 1), each once, on at most `fils` threads: the calling one
@@ -24,6 +27,33 @@ void enParallele(int nombre, int fils, const std::function<void(int)> &tache);
 // exception is thrown here once every slice that started has ended.
 void enParalleleEnOrdre(int nombre, int fils, const std::function<void(int)> &tache,
                         const std::function<void(int)> &consommer);
+
+// Tasks that may wait for one another: lancer(n) hands tache to up to n threads of the team,
+// each a thread of its own, all started at once, and each task gets its own number from 0 on.
+// Where the system gives fewer threads, fewer tasks run (the tasks share the work they find), and
+// where it gives none at all lancer() says 0: the caller then does the work itself. The calling
+// thread does none of the tasks: it waits for them, following them. When the handle goes, the
+// tasks handed out that have not started yet never do, and it waits for those that started; a
+// caller that leaves before attendre() has returned stops them first. The tasks throw nothing.
+class TachesSimultanees
+{
+public:
+    explicit TachesSimultanees(std::function<void(int)> tache);
+    ~TachesSimultanees();
+    TachesSimultanees(const TachesSimultanees &) = delete;
+    TachesSimultanees &operator=(const TachesSimultanees &) = delete;
+
+    // Once: returns how many threads took the task, numbered 0 to that many minus one.
+    int lancer(int nombre);
+    // Returns once every task that started has ended, calling entre() on this thread every
+    // `periode` meanwhile.
+    void attendre(std::chrono::milliseconds periode, const std::function<void()> &entre);
+
+private:
+    struct Etat;
+    std::shared_ptr<Etat> m_etat;
+    int m_demarrees = 0;
+};
 
 // The slices worth cutting `elements` into, with at least `parTranche` elements a slice, for at
 // most `fils` threads (0: as many as the machine runs at once): never fewer than one.
