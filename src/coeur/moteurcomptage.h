@@ -1,12 +1,13 @@
 // SPDX-FileCopyrightText: 2026 The mots developers
 // SPDX-License-Identifier: MIT
 // The engine behind CompteurFrequences: its state and its steps. Internal to the counting core
-// (and its tests); comptage.cpp tells how a text goes through it.
+// (and its tests); moteurcomptage.cpp tells how a text goes through it.
 #ifndef MOTS_MOTEURCOMPTAGE_H
 #define MOTS_MOTEURCOMPTAGE_H
 
 #include "coeur/comptage.h"
 #include "coeur/tablemots.h"
+#include "coeur/tablesunicode.h"
 
 #include <vector>
 
@@ -23,7 +24,7 @@ public:
     std::vector<qsizetype> finsEtendues() const;
     void fusionner(MoteurComptage &&suivant);
     void setAnnulation(const DrapeauAnnulation *annulation);
-    static void preparer() { tables(); }
+    static void preparer() { TablesUnicode::instance(); }
 
     PaireComptage mots() const;
     PaireComptage lettres() const;
@@ -73,9 +74,6 @@ private:
         const char *fin = nullptr;
     };
 
-    struct Tables;
-    static const Tables &tables();
-
     // Where the scan writes: kept in locals while a stretch of text is scanned.
     struct Ecriture {
         char16_t *base;     // m_lot's units
@@ -89,7 +87,7 @@ private:
     static void ajouterCaractere(Ecriture &e, char16_t unite) { *e.fin++ = unite; }
     inline void separer(Ecriture &e);
     void finirMot(); // ends the open word, if any
-    void ajouterUniteEnMinuscule(const Tables &t, Ecriture &e, char16_t unite);
+    inline void ajouterUniteEnMinuscule(const TablesUnicode &t, Ecriture &e, char16_t unite);
     // Decodes, folds and cuts UTF-8 into words one character at a time; returns the bytes used.
     qsizetype convertirUtf8(QByteArrayView octets, bool dernier);
     // Counts the words in m_lot, each as often as its weight says.
