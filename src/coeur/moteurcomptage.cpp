@@ -161,8 +161,8 @@ void MoteurComptage::finirEtendue()
     finirMot();
     // Its words are those counted, those in the batch, then those of the raw pieces, in the
     // order of the text; the raw pieces wait to be cut.
-    if (m_brutes.taille() > 0) {
-        m_finsEtendues.push_back(FinEtendue{m_brutes.taille(), true});
+    if (m_brutes.table.taille() > 0) {
+        m_finsEtendues.push_back(FinEtendue{m_brutes.table.taille(), true});
     } else {
         compterLot();
         m_finsEtendues.push_back(FinEtendue{m_mots.taille(), false});
@@ -188,7 +188,7 @@ void MoteurComptage::terminer()
     compterLot();
     // Only the words are kept: what the scan used goes back, for a counter may wait a while to
     // be added to another.
-    m_pieces = {};
+    m_brutes.pieces = {};
     m_report = {};
     m_lot = std::vector<char16_t>(kMargePrefixeMot);
     m_jetons = std::vector<Jeton>(1);
@@ -197,8 +197,8 @@ void MoteurComptage::terminer()
 void MoteurComptage::fusionner(MoteurComptage &&suivant)
 {
     // Both texts are counted to the end: nothing waits in a batch or among the raw pieces.
-    Q_ASSERT(m_brutes.taille() == 0 && m_nombreJetons == 0 && m_tailleLot == 0);
-    Q_ASSERT(suivant.m_brutes.taille() == 0 && suivant.m_nombreJetons == 0);
+    Q_ASSERT(m_brutes.table.taille() == 0 && m_nombreJetons == 0 && m_tailleLot == 0);
+    Q_ASSERT(suivant.m_brutes.table.taille() == 0 && suivant.m_nombreJetons == 0);
     m_mots.fusionner(std::move(suivant.m_mots));
     m_caracteresMots += suivant.m_caracteresMots;
     suivant.m_caracteresMots = 0;
@@ -210,5 +210,5 @@ void MoteurComptage::setAnnulation(const DrapeauAnnulation *annulation)
 {
     m_annulation = annulation;
     m_mots.setAnnulation(annulation);
-    m_brutes.setAnnulation(annulation);
+    m_brutes.table.setAnnulation(annulation);
 }

@@ -33,8 +33,8 @@ public:
     TableFrequences tableMots(int fils) const;
     TableFrequences tableLettres(int fils) const;
     TablesFrequences tables(int fils) const;
-    qsizetype clesDistinctes() const { return m_mots.taille() + m_brutes.taille(); }
-    qint64 octetsOccupes() const { return m_mots.octets() + m_brutes.octets(); }
+    qsizetype clesDistinctes() const { return m_mots.taille() + m_brutes.table.taille(); }
+    qint64 octetsOccupes() const { return m_mots.octets() + m_brutes.table.octets(); }
     qint64 nombreCaracteresMots() const { return m_caracteresMots; }
     bool clesSurtoutNouvelles() const;
 
@@ -125,16 +125,22 @@ private:
     TableMots<char16_t> m_mots;
     const DrapeauAnnulation *m_annulation = nullptr;
 
+    // The way of the raw pieces: those cut and not yet counted, the table they are counted in,
+    // and what tells whether they still pay.
+    struct Brutes {
+        std::vector<Piece> pieces; // the first `nombre` are read but not counted yet
+        size_t nombre = 0;
+        const char *ouverte = nullptr; // the open piece, while bytes are cut
+        TableMots<char> table;
+        qint64 lues = 0;                  // pieces counted
+        qint64 depuisVersement = 0;       // pieces counted in the table
+        qint64 octetsDepuisVersement = 0; // their bytes
+        qint64 coulees = 0;               // pieces too long to count raw
+    };
+
     Voie m_voie = Voie::Pieces;
-    std::vector<Piece> m_pieces; // the first m_nombrePieces are read but not counted yet
-    size_t m_nombrePieces = 0;
-    std::vector<char> m_report;         // a piece left open by the end of the last bytes
-    const char *m_debutPiece = nullptr; // the open piece, while bytes are cut
-    TableMots<char> m_brutes;
-    qint64 m_piecesLues = 0;            // pieces counted
-    qint64 m_piecesDepuisVersement = 0; // pieces counted in m_brutes
-    qint64 m_octetsDepuisVersement = 0; // their bytes
-    qint64 m_coulees = 0;               // pieces too long to count
+    std::vector<char> m_report; // a piece left open by the end of the last bytes
+    Brutes m_brutes;
 
     // Where each stretch ended: in words counted, or, while the raw pieces that it ended after
     // wait to be cut into words, in raw pieces. Those in raw pieces are the last ones, from

@@ -110,18 +110,20 @@ constexpr qint64 kClesJugees = 1 << 16;
 
 bool MoteurComptage::clesSurtoutNouvelles() const
 {
-    if (m_piecesDepuisVersement >= kClesJugees)
-        return 2 * m_brutes.taille() > m_piecesDepuisVersement;
+    if (m_brutes.depuisVersement >= kClesJugees)
+        return 2 * m_brutes.table.taille() > m_brutes.depuisVersement;
     return m_motsLus >= kClesJugees && 2 * m_mots.taille() > m_motsLus;
 }
 
 bool MoteurComptage::piecesSansProfit() const
 {
-    const bool nouvelles = (m_piecesDepuisVersement >= kPiecesJugees &&
-                            m_brutes.taille() * kPartNouvelles > m_piecesDepuisVersement) ||
-                           (m_octetsDepuisVersement >= kOctetsJuges &&
-                            m_brutes.octetsCles() * kPartOctetsNouveaux > m_octetsDepuisVersement);
-    const bool longues = m_coulees >= kCouleesJugees && m_coulees * kPartCoulees > m_piecesLues;
+    const bool nouvelles =
+        (m_brutes.depuisVersement >= kPiecesJugees &&
+         m_brutes.table.taille() * kPartNouvelles > m_brutes.depuisVersement) ||
+        (m_brutes.octetsDepuisVersement >= kOctetsJuges &&
+         m_brutes.table.octetsCles() * kPartOctetsNouveaux > m_brutes.octetsDepuisVersement);
+    const bool longues =
+        m_brutes.coulees >= kCouleesJugees && m_brutes.coulees * kPartCoulees > m_brutes.lues;
     return nouvelles || longues;
 }
 
@@ -156,8 +158,8 @@ qsizetype MoteurComptage::ajouterUtf8EnMinuscules(QByteArrayView octets, bool de
         if (piecesSansProfit()) {
             // The pieces counted so far go to the words first; the rest, from the open piece
             // on, goes straight to them.
-            const char *const suite = m_debutPiece ? m_debutPiece : p;
-            m_debutPiece = nullptr;
+            const char *const suite = m_brutes.ouverte ? m_brutes.ouverte : p;
+            m_brutes.ouverte = nullptr;
             verserPieces();
             m_voie = Voie::Directe;
             const qsizetype avant = suite - octets.data();
@@ -174,17 +176,17 @@ qsizetype MoteurComptage::ajouterUtf8EnMinuscules(QByteArrayView octets, bool de
             p = finEtendue;
         }
     }
-    if (m_debutPiece) {
-        const qsizetype longueur = fin - m_debutPiece;
+    if (m_brutes.ouverte) {
+        const qsizetype longueur = fin - m_brutes.ouverte;
         if (longueur > kPieceLongue) {
-            m_report.assign(m_debutPiece, fin);
+            m_report.assign(m_brutes.ouverte, fin);
             couler(dernier);
         } else if (dernier) {
-            compterPieceSeule(m_debutPiece, longueur);
+            compterPieceSeule(m_brutes.ouverte, longueur);
         } else {
-            m_report.assign(m_debutPiece, fin);
+            m_report.assign(m_brutes.ouverte, fin);
         }
-        m_debutPiece = nullptr;
+        m_brutes.ouverte = nullptr;
     }
     return octets.size();
 }
@@ -193,11 +195,11 @@ void MoteurComptage::couler(bool finie)
 {
     // The pieces counted so far go to the words first, so that the order of first occurrence
     // holds; the caller has counted those it had read.
-    Q_ASSERT(m_nombrePieces == 0);
+    Q_ASSERT(m_brutes.nombre == 0);
     if (m_voie == Voie::Pieces) {
         verserPieces();
         m_voie = Voie::Coulee;
-        ++m_coulees;
+        ++m_brutes.coulees;
     }
     const qsizetype utilises =
         convertirUtf8(QByteArrayView(m_report.data(), qsizetype(m_report.size())), finie);
@@ -224,11 +226,11 @@ MoteurComptage::PieceLongue MoteurComptage::decouperPieces(const char *debut, co
     // no separator after one that is, and ends at a separator after a byte that is none. The
     // last block is copied out, padded with separators, and its padding never ends a piece.
     // No stretch holds more pieces than half its bytes, plus the one left open before it.
-    const size_t place = m_nombrePieces + size_t(fin - debut) / 2 + 2;
-    if (m_pieces.size() < place)
-        m_pieces.resize(place);
-    Piece *sortie = m_pieces.data() + m_nombrePieces;
-    const char *ouverte = m_debutPiece;
+    const size_t place = m_brutes.nombre + size_t(fin - debut) / 2 + 2;
+    if (m_brutes.pieces.size() < place)
+        m_brutes.pieces.resize(place);
+    Piece *sortie = m_brutes.pieces.data() + m_brutes.nombre;
+    const char *ouverte = m_brutes.ouverte;
     PieceLongue longue;
     quint32 precedentSep = ouverte ? 0 : 1; // the byte before the block is a separator
     // Returns false at a piece too long to count raw.
@@ -269,8 +271,8 @@ MoteurComptage::PieceLongue MoteurComptage::decouperPieces(const char *debut, co
         const quint32 valides = (quint32(1) << (fin - p)) - 1;
         parcourir(p, separateurs::masque(reste), valides);
     }
-    m_debutPiece = ouverte;
-    m_nombrePieces = size_t(sortie - m_pieces.data());
+    m_brutes.ouverte = ouverte;
+    m_brutes.nombre = size_t(sortie - m_brutes.pieces.data());
     return longue;
 }
 
@@ -278,8 +280,8 @@ void MoteurComptage::compterPieces(const char *finLisible)
 {
     // Hashes first; then each piece's slot is read a few pieces ahead of use, so that the
     // memory fetches overlap instead of following one another.
-    const size_t n = m_nombrePieces;
-    Piece *const pieces = m_pieces.data();
+    const size_t n = m_brutes.nombre;
+    Piece *const pieces = m_brutes.pieces.data();
     for (size_t j = 0; j < n; ++j) {
         Piece &piece = pieces[j];
         char copie[kOctetsPrefixePiece] = {};
@@ -291,32 +293,32 @@ void MoteurComptage::compterPieces(const char *finLisible)
         }
         piece.prefixe = TableMots<char>::lirePrefixe(octets, piece.longueur);
         piece.empreinte = TableMots<char>::empreinte(piece.prefixe, piece.debut, piece.longueur);
-        m_octetsDepuisVersement += piece.longueur;
+        m_brutes.octetsDepuisVersement += piece.longueur;
     }
     constexpr size_t kAvance = 32;
-    m_piecesLues += qint64(n);
-    m_piecesDepuisVersement += qint64(n);
-    const bool lireEnAvance = m_brutes.vautLectureEnAvance();
+    m_brutes.lues += qint64(n);
+    m_brutes.depuisVersement += qint64(n);
+    const bool lireEnAvance = m_brutes.table.vautLectureEnAvance();
     for (size_t j = 0; j < n; ++j) {
         if (lireEnAvance) {
             if (j + kAvance < n)
-                m_brutes.lireEnAvance(pieces[j + kAvance].empreinte);
+                m_brutes.table.lireEnAvance(pieces[j + kAvance].empreinte);
             if (j + kAvance / 2 < n && pieces[j + kAvance / 2].longueur > kOctetsPrefixePiece)
-                m_brutes.lireCleEnAvance(pieces[j + kAvance / 2].empreinte);
+                m_brutes.table.lireCleEnAvance(pieces[j + kAvance / 2].empreinte);
             if (j + kAvance / 4 < n && pieces[j + kAvance / 4].longueur > kOctetsPrefixePiece)
-                m_brutes.lireTexteEnAvance(pieces[j + kAvance / 4].empreinte);
+                m_brutes.table.lireTexteEnAvance(pieces[j + kAvance / 4].empreinte);
         }
         const Piece &piece = pieces[j];
-        m_brutes.compter(piece.prefixe, piece.empreinte, piece.debut, piece.longueur, 1);
+        m_brutes.table.compter(piece.prefixe, piece.empreinte, piece.debut, piece.longueur, 1);
     }
-    m_nombrePieces = 0;
+    m_brutes.nombre = 0;
 }
 
 void MoteurComptage::compterPieceSeule(const char *debut, qsizetype longueur)
 {
-    if (m_pieces.size() <= m_nombrePieces)
-        m_pieces.resize(m_nombrePieces + 1);
-    m_pieces[m_nombrePieces++] = Piece{debut, longueur, 0, {}};
+    if (m_brutes.pieces.size() <= m_brutes.nombre)
+        m_brutes.pieces.resize(m_brutes.nombre + 1);
+    m_brutes.pieces[m_brutes.nombre++] = Piece{debut, longueur, 0, {}};
     compterPieces(debut + longueur);
 }
 
@@ -324,21 +326,21 @@ void MoteurComptage::verserPieces()
 {
     // Each distinct piece, in the order of first occurrence, is cut into words that count as
     // often as the piece; the words read before them stay before them in the batch.
-    if (m_brutes.taille() == 0)
+    if (m_brutes.table.taille() == 0)
         return;
-    const qsizetype pieces = m_brutes.taille();
+    const qsizetype pieces = m_brutes.table.taille();
     qsizetype versees = 0;
-    m_brutes.verser([&] { m_mots.reserver(pieces); },
-                    [&](const char *piece, qsizetype longueur, qint64 compte) {
-                        placerFinsEtendues(versees++);
-                        m_poids = compte;
-                        convertirUtf8(QByteArrayView(piece, longueur), true);
-                        finirMot();
-                    });
+    m_brutes.table.verser([&] { m_mots.reserver(pieces); },
+                          [&](const char *piece, qsizetype longueur, qint64 compte) {
+                              placerFinsEtendues(versees++);
+                              m_poids = compte;
+                              convertirUtf8(QByteArrayView(piece, longueur), true);
+                              finirMot();
+                          });
     placerFinsEtendues(versees);
     m_poids = 1;
-    m_piecesDepuisVersement = 0;
-    m_octetsDepuisVersement = 0;
+    m_brutes.depuisVersement = 0;
+    m_brutes.octetsDepuisVersement = 0;
 }
 
 void MoteurComptage::placerFinsEtendues(qsizetype versees)
