@@ -1,12 +1,13 @@
 // SPDX-FileCopyrightText: 2026 The mots developers
 // SPDX-License-Identifier: MIT
 // The engine behind CompteurFrequences: its state and its steps. Internal to the counting core
-// (and its tests); comptage.cpp tells how a text goes through it.
+// (and its tests); moteurcomptage.cpp tells how a text goes through it.
 #ifndef MOTS_MOTEURCOMPTAGE_H
 #define MOTS_MOTEURCOMPTAGE_H
 
 #include "coeur/comptage.h"
 #include "coeur/tablemots.h"
+#include "coeur/tablesunicode.h"
 
 #include <vector>
 
@@ -23,7 +24,7 @@ public:
     std::vector<qsizetype> finsEtendues() const;
     void fusionner(MoteurComptage &&suivant);
     void setAnnulation(const DrapeauAnnulation *annulation);
-    static void preparer() { tables(); }
+    static void preparer() { TablesUnicode::instance(); }
 
     PaireComptage mots() const;
     PaireComptage lettres() const;
@@ -32,8 +33,8 @@ public:
     TableFrequences tableMots(int fils) const;
     TableFrequences tableLettres(int fils) const;
     TablesFrequences tables(int fils) const;
-    qsizetype clesDistinctes() const { return m_mots.taille() + m_brutes.taille(); }
-    qint64 octetsOccupes() const { return m_mots.octets() + m_brutes.octets(); }
+    qsizetype clesDistinctes() const { return m_mots.taille() + m_brutes.table.taille(); }
+    qint64 octetsOccupes() const { return m_mots.octets() + m_brutes.table.octets(); }
     qint64 nombreCaracteresMots() const { return m_caracteresMots; }
     bool clesSurtoutNouvelles() const;
 
@@ -73,9 +74,6 @@ private:
         const char *fin = nullptr;
     };
 
-    struct Tables;
-    static const Tables &tables();
-
     // Where the scan writes: kept in locals while a stretch of text is scanned.
     struct Ecriture {
         char16_t *base;     // m_lot's units
@@ -89,7 +87,7 @@ private:
     static void ajouterCaractere(Ecriture &e, char16_t unite) { *e.fin++ = unite; }
     inline void separer(Ecriture &e);
     void finirMot(); // ends the open word, if any
-    void ajouterUniteEnMinuscule(const Tables &t, Ecriture &e, char16_t unite);
+    inline void ajouterUniteEnMinuscule(const TablesUnicode &t, Ecriture &e, char16_t unite);
     // Decodes, folds and cuts UTF-8 into words one character at a time; returns the bytes used.
     qsizetype convertirUtf8(QByteArrayView octets, bool dernier);
     // Counts the words in m_lot, each as often as its weight says.
@@ -127,16 +125,22 @@ private:
     TableMots<char16_t> m_mots;
     const DrapeauAnnulation *m_annulation = nullptr;
 
+    // The way of the raw pieces: those cut and not yet counted, the table they are counted in,
+    // and what tells whether they still pay.
+    struct Brutes {
+        std::vector<Piece> pieces; // the first `nombre` are read but not counted yet
+        size_t nombre = 0;
+        const char *ouverte = nullptr; // the open piece, while bytes are cut
+        TableMots<char> table;
+        qint64 lues = 0;                  // pieces counted
+        qint64 depuisVersement = 0;       // pieces counted in the table
+        qint64 octetsDepuisVersement = 0; // their bytes
+        qint64 coulees = 0;               // pieces too long to count raw
+    };
+
     Voie m_voie = Voie::Pieces;
-    std::vector<Piece> m_pieces; // the first m_nombrePieces are read but not counted yet
-    size_t m_nombrePieces = 0;
-    std::vector<char> m_report;         // a piece left open by the end of the last bytes
-    const char *m_debutPiece = nullptr; // the open piece, while bytes are cut
-    TableMots<char> m_brutes;
-    qint64 m_piecesLues = 0;            // pieces counted
-    qint64 m_piecesDepuisVersement = 0; // pieces counted in m_brutes
-    qint64 m_octetsDepuisVersement = 0; // their bytes
-    qint64 m_coulees = 0;               // pieces too long to count
+    std::vector<char> m_report; // a piece left open by the end of the last bytes
+    Brutes m_brutes;
 
     // Where each stretch ended: in words counted, or, while the raw pieces that it ended after
     // wait to be cut into words, in raw pieces. Those in raw pieces are the last ones, from
