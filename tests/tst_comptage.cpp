@@ -6,13 +6,17 @@
 #include "reference.h"
 
 #include "base/annulation.h"
+#include "base/memoire.h"
 #include "coeur/frequences.h"
 #include "coeur/separateurs.h"
+#include "coeur/tampon.h"
 
 #include <QRandomGenerator>
 #include <QTest>
 
 #include <algorithm>
+#include <iterator>
+#include <limits>
 
 class TstComptage : public QObject
 {
@@ -36,6 +40,7 @@ private slots:
     void separateursDesPieces();
     void clesSurtoutNouvelles_data();
     void clesSurtoutNouvelles();
+    void memoireDesTables();
 };
 
 static QString lignes(std::initializer_list<const char *> l)
@@ -426,6 +431,65 @@ void TstComptage::clesSurtoutNouvelles()
         compteur.ajouterUtf8EnMinuscules(texte.toUtf8(), true);
     compteur.finirEtendue();
     QCOMPARE(compteur.clesSurtoutNouvelles(), nouvelles);
+}
+
+// The arrays that the tables of keys lie in, whichever memory they come from: from the heap
+// (small ones, and all of them under the sanitizers) or mapped (large ones). A fresh array of
+// zero bytes is zero, even where it takes memory that another one freed; an array that grows
+// keeps its values as it goes from the heap to a mapping, onto large pages, and from one
+// mapping to a larger one.
+void TstComptage::memoireDesTables()
+{
+    struct Case {
+        quint64 mots[4];
+    };
+    for (const size_t n : {size_t(1000), kGrandePage / sizeof(Case) + 3}) {
+        for (int fois = 0; fois < 2; ++fois) {
+            TableauZero<Case> t(n);
+            QCOMPARE(t.size(), n);
+            size_t i = 0;
+            while (i < n && std::all_of(std::begin(t[i].mots), std::end(t[i].mots),
+                                        [](quint64 m) { return m == 0; }))
+                ++i;
+            QVERIFY2(i == n, qPrintable(QStringLiteral("%1 slots: slot %2").arg(n).arg(i)));
+            for (i = 0; i < n; ++i)
+                std::fill(std::begin(t[i].mots), std::end(t[i].mots), ~quint64(0));
+        }
+    }
+
+    const auto valeur = [](quint32 v) { return v * 2654435761u; };
+    // The first value that is not what was put there, or n.
+    const auto premiereFausse = [&](const tablemots::Tampon<quint32> &t, quint32 n) {
+        quint32 v = 0;
+        while (v < n && t[v] == valeur(v))
+            ++v;
+        return v;
+    };
+    tablemots::Tampon<quint32> valeurs;
+    tablemots::Tampon<char> unites;
+    constexpr quint32 kValeurs = 3u << 20; // 12 MiB
+    for (quint32 v = 0; v < kValeurs; ++v) {
+        valeurs.push_back(valeur(v));
+        const char u[3] = {char(v), char(v >> 8), char(v >> 16)};
+        unites.append(u, 1 + v % 3);
+    }
+    QCOMPARE(valeurs.size(), size_t(kValeurs));
+    QVERIFY(valeurs.capacity() >= valeurs.size());
+    QCOMPARE(premiereFausse(valeurs, kValeurs), kValeurs);
+    size_t k = 0;
+    size_t fausse = std::numeric_limits<size_t>::max();
+    for (quint32 v = 0; v < kValeurs; ++v)
+        for (quint32 j = 0; j < 1 + v % 3; ++j, ++k)
+            if (fausse > k && unites[k] != char(v >> (8 * j)))
+                fausse = k;
+    QVERIFY2(fausse == std::numeric_limits<size_t>::max(),
+             qPrintable(QStringLiteral("unit %1").arg(fausse)));
+    QCOMPARE(unites.size(), k);
+    // A move takes the values whole, and a reserve past the size keeps them.
+    tablemots::Tampon<quint32> pris(std::move(valeurs));
+    QVERIFY(valeurs.empty());
+    pris.reserve(pris.capacity() * 2 + 1);
+    QCOMPARE(premiereFausse(pris, kValeurs), kValeurs);
 }
 
 QTEST_APPLESS_MAIN(TstComptage)

@@ -16,9 +16,6 @@
 #include <sys/resource.h>
 #include <unistd.h>
 #endif
-#ifdef Q_OS_UNIX
-#include <sys/mman.h>
-#endif
 
 namespace
 {
@@ -130,28 +127,6 @@ qint64 memoireDisponible()
                      resteSousLimite(RLIMIT_DATA, 5), memoireDuGroupe()});
 #else
     return kInconnue;
-#endif
-}
-
-void *carteAlignee(std::size_t longueur, std::size_t alignement)
-{
-#ifdef Q_OS_UNIX
-    void *const carte = mmap(nullptr, longueur + alignement, PROT_READ | PROT_WRITE,
-                             MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
-    if (carte == MAP_FAILED)
-        return nullptr;
-    auto *const debut = static_cast<char *>(carte);
-    auto *const aligne = reinterpret_cast<char *>(
-        (reinterpret_cast<quintptr>(debut) + alignement - 1) & ~quintptr(alignement - 1));
-    if (aligne != debut)
-        munmap(debut, std::size_t(aligne - debut));
-    if (const std::size_t apres = std::size_t(debut + longueur + alignement - (aligne + longueur)))
-        munmap(aligne + longueur, apres);
-    return aligne;
-#else
-    Q_UNUSED(longueur);
-    Q_UNUSED(alignement);
-    return nullptr;
 #endif
 }
 

@@ -1,10 +1,35 @@
 // SPDX-FileCopyrightText: 2026 The mots developers
 // SPDX-License-Identifier: MIT
-// How much more memory this process can take before the system refuses it or must kill it, and
-// how the program takes memory: aligned mappings, arrays of zero bytes, vectors left unset, the
-// heap as it starts.
+// How the program takes memory, and how much more it can take.
+//
+// # What is here, and where the rest lies
+//
+// - memoireDisponible(): how much more memory this process can take before the system refuses
+//   it or must kill it, which the analysis weighs as it counts and before the tables are filled.
+// - SansValeurInitiale, VecteurSansValeurInitiale: vectors of plain values left unset as they
+//   are made, for values that are all written next, on several threads.
+// - TableauZero: an array made at its size with every byte zero, never resized: the slots of a
+//   table of keys, the window's cells.
+// - reglerTas(): the C library's heap as the program starts.
+// - base/carte.h, which this header gives too: the memory mapped from the system on its own,
+//   in which the large arrays lie (TableauZero's, and the arrays that grow, BlocExtensible, of
+//   the tables of keys), with the one rule that the sanitizers' builds follow: there every
+//   array comes from the ordinary allocator. Only carte.cpp maps or unmaps memory.
+//
+// # Why
+//
+// The analysis of a large text takes hundreds of megabytes in a few arrays, on every thread at
+// once, then gives them back, and may run again: much of its time in the system goes to taking
+// fresh pages and to changes of the process's memory map, each of which stops the page faults
+// of all its threads (docs/performance.md). So memory is taken where it is cheapest for its
+// use: small blocks from the heaps, set so that what one range of the text frees serves the
+// next; large arrays mapped on their own, given back at once, on large pages, never cleared by
+// hand, and grown where they lie; a fresh array's pages first touched by the threads that write
+// them, each its own share.
 #ifndef MOTS_MEMOIRE_H
 #define MOTS_MEMOIRE_H
+
+#include "base/carte.h"
 
 #include <QtGlobal>
 
@@ -17,21 +42,10 @@
 #include <utility>
 #include <vector>
 
-#ifdef __linux__
-#include <sys/mman.h>
-#endif
-
 // The least of what the system says it can still give without swapping, of what the process's
 // limits on its address space and data leave, and of what its control group leaves; the
 // largest qint64 when none of them can be read.
 qint64 memoireDisponible();
-
-// Maps `longueur` bytes of fresh memory on a boundary of `alignement` (a power of two, a whole
-// number of pages): that much more is mapped, then the ends around the aligned bytes given
-// back, so that the mapping takes no more address space than asked for (a system that aligns
-// by itself leaves nothing to give back). nullptr when the system gives no memory, or has no
-// such mappings.
-void *carteAlignee(std::size_t longueur, std::size_t alignement);
 
 // An allocator that leaves the new elements of a vector of plain values unset, where they are all
 // written next, on several threads: each thread then takes the fresh memory of its own share,
@@ -53,33 +67,18 @@ template <typename T> struct SansValeurInitiale : std::allocator<T> {
 };
 template <typename T> using VecteurSansValeurInitiale = std::vector<T, SansValeurInitiale<T>>;
 
-// The size of the system's large pages.
-inline constexpr size_t kGrandePage = size_t(1) << 21;
-
-#if defined(__linux__) && defined(MADV_HUGEPAGE)
-
-// Maps `longueur` bytes, a multiple of 2 MiB, on a 2 MiB boundary, to be held on pages of 2 MiB
-// where the system has them; nullptr when the system gives no memory.
-inline void *carteGrandesPages(size_t longueur)
-{
-    void *const aligne = carteAlignee(longueur, kGrandePage);
-    if (aligne)
-        madvise(aligne, longueur, MADV_HUGEPAGE); // only advice: it may fail and change nothing
-    return aligne;
-}
-#endif
-
 // An array of plain values, made at its size with every byte zero and never resized: the slots
 // of a table of keys, where a slot of zero bytes is empty; the cells of the window's tables,
 // where a null pointer is a cell not made yet, each made on the thread that makes its row. A
-// large one is allocated on pages of
-// 2 MiB where the system has them: a table of several megabytes read at random then costs no
-// walk through the page tables at each read. On Linux it is mapped on its own and unmapped when
-// freed, so that the memory of a table that grew goes back to the system at once, whichever
-// thread freed it, instead of staying in the heap of the thread that allocated it; and the
-// system's fresh pages are zero already, so it is not cleared as it is made: each page is
-// cleared by the system for whichever thread first touches it. A small one comes from the
-// heap, cleared.
+// large one (from kGrandePage on) is allocated on pages of 2 MiB where the system has them: a
+// table of several megabytes read at random then costs no walk through the page tables at each
+// read. On Linux it is mapped on its own and unmapped when freed, so that the memory of a table
+// that grew goes back to the system at once, whichever thread freed it, instead of staying in
+// the heap of the thread that allocated it; and the system's fresh pages are zero already, so
+// it is not cleared as it is made: each page is cleared by the system for whichever thread
+// first touches it. A small one comes from the heap, cleared; so does every one in the
+// sanitizers' builds (kCartes, base/carte.h), where the sanitizer then sees each access. The
+// bytes come from prendreZeros() (base/carte.h), which decides.
 template <typename T> class TableauZero
 {
     static_assert(std::is_trivially_copyable_v<T> && std::is_trivially_destructible_v<T>,
@@ -92,22 +91,9 @@ public:
         // The bytes, rounded up to a whole large page, must not wrap around.
         if (n > (std::numeric_limits<size_t>::max() - kGrandePage) / sizeof(T))
             throw std::bad_alloc();
-        const size_t octets = n * sizeof(T);
-#if defined(__linux__) && defined(MADV_HUGEPAGE)
-        if (octets >= kGrandePage) {
-            m_donnees = static_cast<T *>(carteGrandesPages(arrondi(octets)));
-            if (!m_donnees)
-                throw std::bad_alloc();
-            return;
-        }
-#endif
-        m_donnees = static_cast<T *>(::operator new(octets, std::align_val_t(alignof(T))));
-        std::memset(static_cast<void *>(m_donnees), 0, octets);
+        m_donnees = static_cast<T *>(prendreZeros(n * sizeof(T), alignof(T)));
     }
-    ~TableauZero()
-    {
-        liberer();
-    }
+    ~TableauZero() { rendreZeros(m_donnees, m_taille * sizeof(T), alignof(T)); }
     TableauZero(TableauZero &&autre) noexcept
         : m_donnees(std::exchange(autre.m_donnees, nullptr)),
           m_taille(std::exchange(autre.m_taille, 0))
@@ -126,38 +112,11 @@ public:
         std::swap(m_taille, autre.m_taille);
     }
 
-    size_t size() const
-    {
-        return m_taille;
-    }
-    T &operator[](size_t i)
-    {
-        return m_donnees[i];
-    }
-    const T &operator[](size_t i) const
-    {
-        return m_donnees[i];
-    }
+    size_t size() const { return m_taille; }
+    T &operator[](size_t i) { return m_donnees[i]; }
+    const T &operator[](size_t i) const { return m_donnees[i]; }
 
 private:
-    static size_t arrondi(size_t octets)
-    {
-        return (octets + kGrandePage - 1) & ~(kGrandePage - 1);
-    }
-
-    void liberer() noexcept
-    {
-        if (!m_donnees)
-            return;
-#if defined(__linux__) && defined(MADV_HUGEPAGE)
-        if (m_taille * sizeof(T) >= kGrandePage) {
-            munmap(m_donnees, arrondi(m_taille * sizeof(T)));
-            return;
-        }
-#endif
-        ::operator delete(m_donnees, std::align_val_t(alignof(T)));
-    }
-
     T *m_donnees = nullptr;
     size_t m_taille = 0;
 };

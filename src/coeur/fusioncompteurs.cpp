@@ -2,6 +2,7 @@
 // SPDX-License-Identifier: MIT
 #include "coeur/fusioncompteurs.h"
 
+#include "coeur/fusiontable.h"
 #include "coeur/moteurcomptage.h"
 
 #include <optional>

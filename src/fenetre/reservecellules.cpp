@@ -2,7 +2,7 @@
 // SPDX-License-Identifier: MIT
 #include "fenetre/reservecellules.h"
 
-#include "base/memoire.h"
+#include "base/carte.h"
 
 #include <QtGlobal>
 
@@ -10,10 +10,6 @@
 #include <cstdint>
 #include <mutex>
 #include <new>
-
-#ifdef Q_OS_UNIX
-#include <sys/mman.h>
-#endif
 
 namespace
 {
@@ -47,7 +43,7 @@ struct ReserveCellules::Bloc {
     {
         b->~Bloc();
 #ifdef Q_OS_UNIX
-        munmap(static_cast<void *>(b), kTailleBloc);
+        rendreCarte(static_cast<void *>(b), kTailleBloc);
 #else
         ::operator delete(static_cast<void *>(b), std::align_val_t(kTailleBloc));
 #endif
