@@ -50,7 +50,7 @@
 #include "base/annulation.h"
 #include "base/parallele.h"
 #include "coeur/empreinte.h"
-#include "coeur/tablemots.h" // which includes this header at its end: either may come first
+#include "coeur/tablemots.h"
 
 #include <QtGlobal>
 
@@ -431,5 +431,26 @@ private:
     std::vector<std::vector<Entree>> m_reportees;
     TableMots m_tout;
 };
+
+// Two tables, on one thread: the merge with two tables and one part.
+template <typename Unite> void TableMots<Unite>::fusionner(TableMots &&autre)
+{
+    const DrapeauAnnulation *const annulation = m_annulation;
+    if (m_cles.empty()) {
+        *this = std::move(autre);
+        m_annulation = annulation;
+        autre = TableMots();
+        return;
+    }
+    // The merge of many tables, on one thread: the keys new here come after this table's
+    // own, in their order of first occurrence in the other.
+    Fusion fusion({this, &autre}, {{0, 0, m_cles.size()}, {1, 0, autre.m_cles.size()}}, 1);
+    fusion.rassembler(0, annulation);
+    fusion.ordonner(annulation);
+    autre = TableMots();
+    fusion.placer(0, annulation);
+    *this = fusion.terminer();
+    m_annulation = annulation;
+}
 
 #endif

@@ -53,6 +53,8 @@
 //   into words that count as often as it did.
 #include "coeur/moteurcomptage_p.h"
 
+#include "coeur/fusiontable.h"
+
 #include "base/annulation.h"
 
 #include <algorithm>

@@ -40,8 +40,8 @@
 // - A table grows to twice its slots once three quarters are taken; its keys and their units
 //   grow where they lie (base/carte.h).
 // - Tables counted on several threads, each over its own ranges of the text, are merged with
-//   TableMots::Fusion (coeur/fusiontable.h, which this header gives too): fusionner() is that
-//   merge for two tables on one thread.
+//   TableMots::Fusion (coeur/fusiontable.h); fusionner(), that merge for two tables on one
+//   thread, is defined there too, so that a file that merges includes that header.
 #ifndef MOTS_TABLEMOTS_H
 #define MOTS_TABLEMOTS_H
 
@@ -236,25 +236,7 @@ public:
     // Adds the keys and counts of another table, as if its text followed this one's: its keys
     // that are new here come after this table's own, in their order of first occurrence there.
     // The other table is left empty.
-    void fusionner(TableMots &&autre)
-    {
-        const DrapeauAnnulation *const annulation = m_annulation;
-        if (m_cles.empty()) {
-            *this = std::move(autre);
-            m_annulation = annulation;
-            autre = TableMots();
-            return;
-        }
-        // The merge of many tables, on one thread: the keys new here come after this table's
-        // own, in their order of first occurrence in the other.
-        Fusion fusion({this, &autre}, {{0, 0, m_cles.size()}, {1, 0, autre.m_cles.size()}}, 1);
-        fusion.rassembler(0, annulation);
-        fusion.ordonner(annulation);
-        autre = TableMots();
-        fusion.placer(0, annulation);
-        *this = fusion.terminer();
-        m_annulation = annulation;
-    }
+    void fusionner(TableMots &&autre); // in coeur/fusiontable.h, for it is made of the merge
 
     // The merge of many tables at once, on several threads: coeur/fusiontable.h.
     class Fusion;
@@ -360,8 +342,5 @@ private:
     tablemots::Tampon<Unite> m_texte; // the keys, one after another
     const DrapeauAnnulation *m_annulation = nullptr;
 };
-
-// The merge, which fusionner() is made of: it needs the whole of TableMots, so it comes after.
-#include "coeur/fusiontable.h"
 
 #endif
