@@ -1,7 +1,7 @@
 // SPDX-FileCopyrightText: 2026 The mots developers
 // SPDX-License-Identifier: MIT
 // The counter as the rest of the program sees it: each call goes to the engine
-// (moteurcomptage.cpp).
+// (moteurcomptage.h).
 #include "coeur/comptage.h"
 
 #include "coeur/moteurcomptage.h"

@@ -1,7 +1,59 @@
 // SPDX-FileCopyrightText: 2026 The mots developers
 // SPDX-License-Identifier: MIT
-// The engine behind CompteurFrequences: its state and its steps. Internal to the counting core
-// (and its tests); moteurcomptage.cpp tells how a text goes through it.
+// The engine behind CompteurFrequences: how a text is counted.
+//
+// The loader hands the counter a text block after block (chargement.cpp). UTF-8 text, the usual
+// case, goes through MoteurComptage::ajouterUtf8EnMinuscules; UTF-16 text (decoded from UTF-16
+// or UTF-32 files) through ajouterEnMinuscules. Both end in the same place: words, written as
+// UTF-16 units one after the other into a batch (m_lot), each ended by a token (Jeton) that says
+// where it ends and how often it counts. A full batch (kJetonsParLot tokens) is counted at once:
+// first every token's hash, then each word into the table of words, whose slots are read a few
+// words ahead, so that the fetches from memory overlap.
+//
+// UTF-8 bytes take one of three ways (Voie):
+// - Pieces, at first. The bytes are cut 32 at a time (separateurs.h: SSE2, or a portable loop)
+//   at their ASCII separators only: an ASCII byte is always a character of its own, so cutting
+//   there needs no decoding, and a byte at or above 0x80 never ends a piece. These raw pieces
+//   are counted as they are, bytes and all, in a table of their own (m_brutes), in stretches
+//   short enough to stay in the cache. Real text repeats its pieces: each distinct piece is
+//   decoded, folded to lower case and cut into words once, when the pieces are poured out
+//   (verserPieces), and its words count as often as the piece did. The order of first
+//   occurrence holds: the pieces come out in theirs, and the words of a piece in order.
+// - Coulee, for one piece longer than kPieceLongue bytes (64 KiB), or a word that UTF-16 text
+//   left open: the pieces so far are poured out, then that piece alone goes straight to the
+//   words, byte after byte, so that a text without separators needs no more memory than its
+//   words. Shorter long pieces (a rule of "_____", a long number) are counted raw like any other.
+// - Directe, for the rest of a text on which raw pieces stop paying (piecesSansProfit), judged
+//   after each stretch on the pieces since the last versement, so that where the blocks of the
+//   text end changes nothing: a text whose pieces are mostly new (a word list, lines spaced with
+//   no-break spaces) or often too long. It goes straight to the words, one character at a time.
+//
+// Decoding and folding (convertirUtf8, ajouterUniteEnMinuscule) follow QStringDecoder and
+// QString::toLower() exactly, from tables over the 65536 units built once (tablesunicode.h).
+//
+// Where the engine lies:
+// - moteurcomptage.h, here: the engine's state and steps, internal to the counting core (and
+//   its tests);
+// - moteuretendues.cpp: the ends of stretches, ending and merging a counter;
+// - moteurlot.cpp: writing words into the batch and counting it, where both ways end;
+// - moteurutf16.cpp: the UTF-16 ways;
+// - moteurutf8.cpp: the UTF-8 ways, from decoding straight to the words to the raw pieces;
+// - moteurcomptage_p.h: what both share, the batch's margins and the steps run for every
+//   character, which each scan inlines;
+// - tablesunicode.h: the tables that decoding and folding read;
+// - composition.cpp: the tables of words and letters composed from the counts;
+// - comptage.cpp: CompteurFrequences, which hands each call to the engine.
+//
+// Words of the code:
+// - piece (Piece): a run of bytes between two ASCII separators, counted raw;
+// - jeton (Jeton): the end of a word in the batch, with its weight and, once counted, its hash;
+// - lot: the batch of words read and not yet counted;
+// - etendue: a stretch of text scanned at once, for which the batch has room;
+// - empreinte: a hash; case: a slot of a hash table (tablemots.h); prefixe: a key's first 16
+//   bytes, kept in its slot;
+// - lire en avance: prefetch;
+// - couler: to send a piece straight to the words; verser: to pour the raw pieces out, each cut
+//   into words that count as often as it did.
 #ifndef MOTS_MOTEURCOMPTAGE_H
 #define MOTS_MOTEURCOMPTAGE_H
 

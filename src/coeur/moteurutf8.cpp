@@ -1,7 +1,7 @@
 // SPDX-FileCopyrightText: 2026 The mots developers
 // SPDX-License-Identifier: MIT
 // The UTF-8 ways: decoding straight to the words, and the raw pieces, counted and then poured
-// out (moteurcomptage.cpp tells how they go).
+// out (moteurcomptage.h tells how they go).
 #include "coeur/moteurcomptage_p.h"
 
 #include "coeur/separateurs.h"
