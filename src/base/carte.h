@@ -23,9 +23,10 @@
 //
 // # The sanitizers: the one rule
 //
-// kCartes, below, says whether the arrays are mapped at all; kCartesDeplacees whether a mapped
-// array that grows is moved by the system. Nothing else in the program asks which build it is
-// in to take its memory.
+// kAllocateurOrdinaire, below, says that every array and every block of the program comes from
+// the ordinary allocator (the window's cells too, each from operator new); kCartes whether the
+// arrays are mapped at all; kCartesDeplacees whether a mapped array that grows is moved by the
+// system. Nothing else in the program asks which build it is in to take its memory.
 // - AddressSanitizer (MOTS_SANITIZE: the ASan and UBSan build, and the fuzzer's) guards only
 //   what the allocator gives: a block with poisoned bytes around it, kept poisoned once freed.
 //   A mapping is one stretch of plain memory to it, rounded up to whole pages: a read past an
@@ -52,6 +53,11 @@
 #if __has_feature(thread_sanitizer)
 #define MOTS_CARTE_TSAN 1
 #endif
+#endif
+#if defined(MOTS_SANITIZE) || defined(__SANITIZE_ADDRESS__) || defined(MOTS_CARTE_ASAN)
+inline constexpr bool kAllocateurOrdinaire = true;
+#else
+inline constexpr bool kAllocateurOrdinaire = false;
 #endif
 #if defined(MOTS_SANITIZE) || defined(__SANITIZE_ADDRESS__) || defined(MOTS_CARTE_ASAN)
 inline constexpr bool kCartes = false;

@@ -115,6 +115,9 @@ void *ReserveCellules::allouer(std::size_t taille)
     static_assert(sizeof(Bloc) <= Bloc::kEntete && Bloc::kEntete % kAlignement == 0);
     if (taille > kTailleMax)
         throw std::bad_alloc();
+    // Under the sanitizers each cell is a block of its own, so that a write past one is seen.
+    if constexpr (kAllocateurOrdinaire)
+        return ::operator new(taille);
     taille = (taille + kAlignement - 1) / kAlignement * kAlignement;
     if (!m_courant || Bloc::kEntete + m_courant->utilises + taille > kTailleBloc) {
         Bloc *const nouveau = new (Bloc::nouveau()) Bloc;
@@ -130,6 +133,10 @@ void *ReserveCellules::allouer(std::size_t taille)
 
 void ReserveCellules::liberer(void *p) noexcept
 {
+    if constexpr (kAllocateurOrdinaire) {
+        ::operator delete(p);
+        return;
+    }
     if (p)
         Bloc::lacher(Bloc::de(p));
 }
