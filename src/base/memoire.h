@@ -34,7 +34,6 @@
 #include <QtGlobal>
 
 #include <cstddef>
-#include <cstring>
 #include <limits>
 #include <memory>
 #include <new>

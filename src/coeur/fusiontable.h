@@ -186,7 +186,7 @@ public:
                 tranches.push_back({b.table, n, std::min(n + kParTranche, b.fin)});
         const int nombreTables = int(m_tables.size());
         const int nombreTranches = int(tranches.size());
-        // Each part holds what it needs of the slots.
+        // The parts hold all they need: the tables' slots go.
         enParallele(nombreTables, fils, [&](int r) { m_tables[size_t(r)]->m_cases = Cases(); });
         enParallele(nombreTranches, fils, [&](int i) {
             Tranche &t = tranches[size_t(i)];

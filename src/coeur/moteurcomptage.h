@@ -32,23 +32,24 @@
 // QString::toLower() exactly, from tables over the 65536 units built once (tablesunicode.h).
 //
 // Where the engine lies:
-// - moteurcomptage.h, here: the engine's state and steps, internal to the counting core (and
-//   its tests);
-// - moteuretendues.cpp: the ends of stretches, ending and merging a counter;
+// - moteurcomptage.h, here: the engine's state and steps, internal to the counting core;
+// - moteuretendues.cpp: how counting ends: a stretch, the whole count, two counters merged;
 // - moteurlot.cpp: writing words into the batch and counting it, where both ways end;
 // - moteurutf16.cpp: the UTF-16 ways;
 // - moteurutf8.cpp: the UTF-8 ways, from decoding straight to the words to the raw pieces;
 // - moteurcomptage_p.h: what both share, the batch's margins and the steps run for every
 //   character, which each scan inlines;
 // - tablesunicode.h: the tables that decoding and folding read;
-// - composition.cpp: the tables of words and letters composed from the counts;
+// - moteurcomposition.cpp: the tables of words and letters composed from the counts;
 // - comptage.cpp: CompteurFrequences, which hands each call to the engine.
 //
 // Words of the code:
 // - piece (Piece): a run of bytes between two ASCII separators, counted raw;
 // - jeton (Jeton): the end of a word in the batch, with its weight and, once counted, its hash;
 // - lot: the batch of words read and not yet counted;
-// - etendue: a stretch of text scanned at once, for which the batch has room;
+// - etendue: a stretch of text scanned at once, for which the batch has room (kEtendue); and,
+//   for finirEtendue() and the merge, a stretch of the text that a counter counted on its own
+//   (one of the loader's ranges), whose new keys are marked where they end;
 // - empreinte: a hash; case: a slot of a hash table (tablemots.h); prefixe: a key's first 16
 //   bytes, kept in its slot;
 // - lire en avance: prefetch;
@@ -90,16 +91,15 @@ public:
     qint64 nombreCaracteresMots() const { return m_caracteresMots; }
     bool clesSurtoutNouvelles() const;
 
+
+private:
+    friend class FusionCompteurs;
     // Where the bytes of UTF-8 text go.
     enum class Voie {
         Pieces,  // cut at ASCII separators; the raw pieces are counted as they are
         Coulee,  // the open piece, too long to count raw, goes straight to the words
         Directe, // the whole rest of the text goes straight to the words
     };
-    Voie voie() const { return m_voie; }
-
-private:
-    friend class FusionCompteurs;
     // The tables from the words in the order of their first occurrence.
     TableFrequences composerMots(const ClesComptees &cles, int fils) const;
     TableFrequences composerLettres(const ClesComptees &mots, int fils) const;

@@ -6,9 +6,7 @@
 
 #include "coeur/fusiontable.h"
 
-#include "base/annulation.h"
 
-#include <algorithm>
 
 void MoteurComptage::finirEtendue()
 {

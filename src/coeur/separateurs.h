@@ -1,7 +1,7 @@
 // SPDX-FileCopyrightText: 2026 The mots developers
 // SPDX-License-Identifier: MIT
-// Where raw pieces of UTF-8 text end: the bytes that separate them, found 32 at a time. Internal
-// to the counting core (and its tests).
+// Where raw pieces of UTF-8 text end: the bytes that separate them, found 32 at a time. Shared by
+// the counting core and the loader, which starts its ranges at such bytes (lecture/planranges).
 //
 // A raw piece ends at an ASCII byte that is no word character. A byte at or above 0x80 never
 // ends one: it belongs to a multi-byte sequence, or to an invalid one. Two kernels give the same

@@ -57,13 +57,8 @@
 
 #include <algorithm>
 #include <array>
-#include <cstdlib>
 #include <cstring>
 #include <limits>
-#include <new>
-#include <type_traits>
-#include <utility>
-#include <vector>
 
 template <typename Unite> class TableMots
 {

@@ -7,13 +7,11 @@
 #include "coeur/comptage.h"
 #include "fenetre/cellules.h"
 #include "fenetre/rangscles.h"
-#include "lecture/analyse.h"
 #include "sauvegarde/sauvegarde.h"
 
 #include <QDragEnterEvent>
 #include <QDropEvent>
 #include <QEventLoop>
-#include <QFile>
 #include <QFileDialog>
 #include <QFileInfo>
 #include <QGuiApplication>

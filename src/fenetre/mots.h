@@ -15,7 +15,6 @@
 class QProgressDialog;
 class QMimeData;
 class RangsCles;
-struct TableFrequences;
 
 namespace Ui
 {

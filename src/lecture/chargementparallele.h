@@ -37,8 +37,9 @@ public:
     // Each counter gets at least this many bytes to count, so that below twice this size a
     // text is counted in one range, on the calling thread: starting threads would cost more
     // than they save (on the benchmark's mixed text, 8 MB gained nothing from two ranges, 16 MB
-    // a third from several: each counter pays anew for the keys it meets first), unless the
-    // counters find that most keys are new.
+    // a third from several: each counter pays anew for the keys it meets first). Above it, a
+    // text gets a counter for every this many bytes, or one a thread where the counters find
+    // that most keys are new.
     static constexpr qint64 kTailleMinRange = qint64(6) << 20;
     // The shortest range, taken at the end of the text by whichever counter is free.
     static constexpr qint64 kTailleMinEtendue = qint64(1) << 20;
