@@ -2,6 +2,8 @@
 // SPDX-License-Identifier: MIT
 #include "base/carte.h"
 
+#include "base/budget.h"
+
 #include <QtGlobal>
 
 #include <cstdlib>
@@ -36,6 +38,12 @@ void *carte(std::size_t longueur)
     return p == MAP_FAILED ? nullptr : p;
 }
 #endif
+
+// The bytes that an array of zero bytes of that size holds: whole large pages once mapped.
+std::size_t octetsTenus(std::size_t octets)
+{
+    return kCartes && octets >= kGrandePage ? arrondi(octets, kGrandePage) : octets;
+}
 
 // Whether a block of that many bytes is mapped.
 bool blocCarte(std::size_t octets)
@@ -89,22 +97,31 @@ void rendreCarte(void *debut, std::size_t longueur) noexcept
 
 void *prendreZeros(std::size_t octets, std::size_t alignement)
 {
-    if (kCartes && octets >= kGrandePage) {
-        const std::size_t longueur = arrondi(octets, kGrandePage);
-        void *const p = longueur ? carteGrandesPages(longueur) : nullptr;
-        if (!p)
-            throw std::bad_alloc();
+    const std::size_t tenus = octetsTenus(octets);
+    if (!tenus && octets)
+        throw std::bad_alloc();
+    compteMemoire::prendre(tenus);
+    try {
+        if (kCartes && octets >= kGrandePage) {
+            void *const p = carteGrandesPages(tenus);
+            if (!p)
+                throw std::bad_alloc();
+            return p;
+        }
+        void *const p = ::operator new(octets, std::align_val_t(alignement));
+        std::memset(p, 0, octets);
         return p;
+    } catch (...) {
+        compteMemoire::rendre(tenus);
+        throw;
     }
-    void *const p = ::operator new(octets, std::align_val_t(alignement));
-    std::memset(p, 0, octets);
-    return p;
 }
 
 void rendreZeros(void *donnees, std::size_t octets, std::size_t alignement) noexcept
 {
     if (!donnees)
         return;
+    compteMemoire::rendre(octetsTenus(octets));
     if (kCartes && octets >= kGrandePage) {
         rendreCarte(donnees, arrondi(octets, kGrandePage));
         return;
@@ -112,16 +129,40 @@ void rendreZeros(void *donnees, std::size_t octets, std::size_t alignement) noex
     ::operator delete(donnees, std::align_val_t(alignement));
 }
 
+BlocExtensible::~BlocExtensible()
+{
+    compteMemoire::rendre(m_octets);
+    liberer();
+}
+
 void BlocExtensible::agrandir(std::size_t octets, std::size_t gardes)
 {
     Q_ASSERT(octets > m_octets && gardes <= m_octets);
+    // Whole pages once mapped, whole large pages from their size on.
+    std::size_t longueur = octets;
 #ifdef __linux__
-    if (blocCarte(octets)) {
-        // Whole pages, whole large pages from their size on. A large block goes to a place of
-        // its own on a 2 MiB boundary, where its pages moved there keep theirs.
-        const std::size_t longueur = arrondi(octets, octets >= kGrandePage ? kGrandePage : kPage);
-        if (!longueur)
-            throw std::bad_alloc();
+    if (blocCarte(octets))
+        longueur = arrondi(octets, octets >= kGrandePage ? kGrandePage : kPage);
+#endif
+    if (!longueur)
+        throw std::bad_alloc();
+    // The growth is counted before it is taken, and no longer once it failed.
+    compteMemoire::prendre(longueur - m_octets);
+    const std::size_t avant = m_octets;
+    try {
+        agrandirA(longueur, gardes);
+    } catch (...) {
+        compteMemoire::rendre(longueur - avant);
+        throw;
+    }
+}
+
+void BlocExtensible::agrandirA(std::size_t longueur, std::size_t gardes)
+{
+#ifdef __linux__
+    if (blocCarte(longueur)) {
+        // A large block goes to a place of its own on a 2 MiB boundary, where its pages moved
+        // there keep theirs.
         void *nouveau = nullptr;
         if (longueur >= kGrandePage && !(nouveau = carteGrandesPages(longueur)))
             throw std::bad_alloc();
@@ -152,11 +193,11 @@ void BlocExtensible::agrandir(std::size_t octets, std::size_t gardes)
         return;
     }
 #endif
-    void *const nouveau = std::realloc(m_donnees, octets);
+    void *const nouveau = std::realloc(m_donnees, longueur);
     if (!nouveau)
         throw std::bad_alloc();
     m_donnees = nouveau;
-    m_octets = octets;
+    m_octets = longueur;
 }
 
 void BlocExtensible::liberer() noexcept

@@ -114,7 +114,7 @@ public:
     static constexpr std::size_t kCarte = std::size_t(1) << 18;
 
     BlocExtensible() = default;
-    ~BlocExtensible() { liberer(); }
+    ~BlocExtensible();
     BlocExtensible(BlocExtensible &&autre) noexcept
         : m_donnees(std::exchange(autre.m_donnees, nullptr)),
           m_octets(std::exchange(autre.m_octets, 0))
@@ -142,6 +142,7 @@ public:
     void agrandir(std::size_t octets, std::size_t gardes);
 
 private:
+    void agrandirA(std::size_t longueur, std::size_t gardes);
     void liberer() noexcept;
 
     void *m_donnees = nullptr;

@@ -5,6 +5,7 @@
 #include <QByteArray>
 #include <QFile>
 #include <QFileInfo>
+#include <QThread>
 
 #include <algorithm>
 #include <limits>
@@ -30,12 +31,13 @@ QByteArray lire(const QString &chemin)
     return f.open(QIODevice::ReadOnly) ? f.read(1 << 16) : QByteArray();
 }
 
-qint64 memoireDuSysteme()
+// A field of /proc/meminfo ("MemAvailable:"), in bytes.
+qint64 champDeMeminfo(const QByteArray &meminfo, const QByteArray &nom)
 {
-    for (const QByteArray &ligne : lire(QStringLiteral("/proc/meminfo")).split('\n')) {
-        if (ligne.startsWith("MemAvailable:")) {
+    for (const QByteArray &ligne : meminfo.split('\n')) {
+        if (ligne.startsWith(nom)) {
             bool ok = false;
-            const qint64 ko = ligne.mid(13).trimmed().split(' ').value(0).toLongLong(&ok);
+            const qint64 ko = ligne.mid(nom.size()).trimmed().split(' ').value(0).toLongLong(&ok);
             return ok ? ko * 1024 : kInconnue;
         }
     }
@@ -74,23 +76,33 @@ qint64 champDeStat(const QString &dossier, const QByteArray &nom)
     return 0;
 }
 
-// What a group leaves: its limit, less what it holds, plus the page cache it would drop first.
-qint64 resteDuGroupe(const QString &dossier, const char *limite, const char *utilise,
-                     const QByteArray &inactif)
+// What a group leaves: its limit, less what it holds, plus the page cache it would drop first;
+// and its limit.
+struct ResteGroupe {
+    qint64 reste = kInconnue;
+    qint64 limite = kInconnue;
+};
+ResteGroupe resteDuGroupe(const QString &dossier, const char *limite, const char *utilise,
+                          const QByteArray &inactif)
 {
     const qint64 max = nombreDans(dossier + QLatin1String(limite));
     const qint64 courant = nombreDans(dossier + QLatin1String(utilise));
     if (max == kInconnue || courant == kInconnue)
-        return kInconnue;
-    return std::max<qint64>(0, max - courant + champDeStat(dossier, inactif));
+        return {};
+    return {std::max<qint64>(0, max - courant + champDeStat(dossier, inactif)), max};
 }
 
-qint64 memoireDuGroupe()
+// The group, or the group above it, that leaves the least.
+ResteGroupe memoireDuGroupe()
 {
     // Each line of /proc/self/cgroup is "id:controllers:path": "0::path" for the unified
     // hierarchy, whose limits hold for the group and every group above it; a line naming the
     // memory controller for the older one.
-    qint64 reste = kInconnue;
+    ResteGroupe reste;
+    const auto garderMoindre = [&reste](ResteGroupe r) {
+        if (r.reste < reste.reste)
+            reste = r;
+    };
     for (const QByteArray &ligne : lire(QStringLiteral("/proc/self/cgroup")).split('\n')) {
         const QList<QByteArray> champs = ligne.split(':');
         if (champs.size() < 3)
@@ -99,8 +111,8 @@ qint64 memoireDuGroupe()
         if (champs[0] == "0" && champs[1].isEmpty()) {
             for (const char *racine : {"/sys/fs/cgroup", "/sys/fs/cgroup/unified"}) {
                 for (QString g = groupe;; g = g.left(std::max<qsizetype>(g.lastIndexOf(u'/'), 0))) {
-                    reste = std::min(reste, resteDuGroupe(QLatin1String(racine) + g, "/memory.max",
-                                                          "/memory.current", "inactive_file"));
+                    garderMoindre(resteDuGroupe(QLatin1String(racine) + g, "/memory.max",
+                                                "/memory.current", "inactive_file"));
                     if (g.isEmpty() || g == QLatin1String("/"))
                         break;
                 }
@@ -110,8 +122,8 @@ qint64 memoireDuGroupe()
             QString dossier = QStringLiteral("/sys/fs/cgroup/memory") + groupe;
             if (!QFileInfo::exists(dossier))
                 dossier = QStringLiteral("/sys/fs/cgroup/memory");
-            reste = std::min(reste, resteDuGroupe(dossier, "/memory.limit_in_bytes",
-                                                  "/memory.usage_in_bytes", "total_inactive_file"));
+            garderMoindre(resteDuGroupe(dossier, "/memory.limit_in_bytes", "/memory.usage_in_bytes",
+                                        "total_inactive_file"));
         }
     }
     return reste;
@@ -120,14 +132,25 @@ qint64 memoireDuGroupe()
 
 } // namespace
 
+MemoireRestante memoireRestante()
+{
+    MemoireRestante m{kInconnue, kInconnue, kInconnue, kInconnue, kInconnue};
+#ifdef Q_OS_LINUX
+    const QByteArray meminfo = lire(QStringLiteral("/proc/meminfo"));
+    m.systeme = champDeMeminfo(meminfo, "MemAvailable:");
+    m.totale = champDeMeminfo(meminfo, "MemTotal:");
+    const ResteGroupe groupe = memoireDuGroupe();
+    m.groupe = groupe.reste;
+    m.limiteGroupe = groupe.limite;
+    m.processus = std::min(resteSousLimite(RLIMIT_AS, 0), resteSousLimite(RLIMIT_DATA, 5));
+#endif
+    return m;
+}
+
 qint64 memoireDisponible()
 {
-#ifdef Q_OS_LINUX
-    return std::min({memoireDuSysteme(), resteSousLimite(RLIMIT_AS, 0),
-                     resteSousLimite(RLIMIT_DATA, 5), memoireDuGroupe()});
-#else
-    return kInconnue;
-#endif
+    const MemoireRestante m = memoireRestante();
+    return std::min({m.systeme, m.groupe, m.processus});
 }
 
 void reglerTas()
@@ -140,5 +163,16 @@ void reglerTas()
         return;
     if (mallopt(M_MMAP_THRESHOLD, 32 << 20))
         mallopt(M_TOP_PAD, 1 << 20);
+#ifdef Q_OS_LINUX
+    rlimit espace{};
+    rlimit donnees{};
+    const bool limite =
+        (getrlimit(RLIMIT_AS, &espace) == 0 && espace.rlim_cur != RLIM_INFINITY) ||
+        (getrlimit(RLIMIT_DATA, &donnees) == 0 && donnees.rlim_cur != RLIM_INFINITY);
+#else
+    const bool limite = false;
+#endif
+    mallopt(M_ARENA_MAX,
+            limite ? kTasSousLimite : std::max(kTasSousLimite, QThread::idealThreadCount()));
 #endif
 }

@@ -29,6 +29,7 @@
 #ifndef MOTS_MEMOIRE_H
 #define MOTS_MEMOIRE_H
 
+#include "base/budget.h"
 #include "base/carte.h"
 
 #include <QtGlobal>
@@ -46,15 +47,43 @@
 // largest qint64 when none of them can be read.
 qint64 memoireDisponible();
 
+// Where the memory left comes from, each the largest qint64 where it cannot be read.
+struct MemoireRestante {
+    qint64 systeme;      // what the system can give without swapping
+    qint64 totale;       // the machine's memory
+    qint64 groupe;       // what the control group, or one above it, leaves
+    qint64 limiteGroupe; // that group's limit
+    qint64 processus;    // what the process's limits on its address space and data leave
+};
+MemoireRestante memoireRestante();
+
 // An allocator that leaves the new elements of a vector of plain values unset, where they are all
 // written next, on several threads: each thread then takes the fresh memory of its own share,
 // instead of the thread that made the vector taking all of it, page after page, to clear it.
+// What it holds is counted in the memory account (base/budget.h).
 template <typename T> struct SansValeurInitiale : std::allocator<T> {
     template <typename U> struct rebind {
         using other = SansValeurInitiale<U>;
     };
     SansValeurInitiale() = default;
     template <typename U> SansValeurInitiale(const SansValeurInitiale<U> &) noexcept {}
+    T *allocate(std::size_t n)
+    {
+        if (n > std::numeric_limits<std::size_t>::max() / sizeof(T))
+            throw std::bad_alloc();
+        compteMemoire::prendre(n * sizeof(T));
+        try {
+            return std::allocator<T>::allocate(n);
+        } catch (...) {
+            compteMemoire::rendre(n * sizeof(T));
+            throw;
+        }
+    }
+    void deallocate(T *p, std::size_t n) noexcept
+    {
+        compteMemoire::rendre(n * sizeof(T));
+        std::allocator<T>::deallocate(p, n);
+    }
     template <typename U> void construct(U *p) noexcept(std::is_nothrow_default_constructible_v<U>)
     {
         ::new (static_cast<void *>(p)) U;
@@ -120,13 +149,20 @@ private:
     size_t m_taille = 0;
 };
 
+// The C library's heaps, at most, that the threads share under a limit on the process's address
+// space or data: each heap reserves 64 MiB of it, and by default the library makes one for
+// each thread that meets another in a heap, up to eight a core. With no such limit, one a core
+// the process runs on: fewer made the benchmark's mixed text 12 % slower to analyse on 15 cores
+// (4 heaps), and 70 % (1 heap).
+inline constexpr int kTasSousLimite = 4;
+
 // Sets the C library's heap for analyses, once, as the program starts. Blocks of up to 32 MiB
 // come from the heaps, where the memory that the threads free serves again, instead of being
 // mapped and cleared anew each time, each a change to the process's memory map that the other
 // threads wait on. A thread's heap starts with a megabyte instead of 128 KiB (past that, the C
 // library still grows it a page at a time), and keeps no more than that at its top once memory
-// is freed. Where the C library is another, or the user set its heap through GLIBC_TUNABLES,
-// nothing changes.
+// is freed. The number of heaps is bounded (kTasSousLimite). Where the C library is another, or the
+// user set its heap through GLIBC_TUNABLES, nothing changes.
 void reglerTas();
 
 #endif

@@ -2,6 +2,8 @@
 // SPDX-License-Identifier: MIT
 #include "base/parallele.h"
 
+#include "base/budget.h"
+
 #include <QScopeGuard>
 #include <QThread>
 
@@ -11,10 +13,78 @@
 #include <condition_variable>
 #include <deque>
 #include <exception>
+#include <limits>
 #include <memory>
 #include <mutex>
 #include <utility>
 #include <vector>
+
+#ifdef Q_OS_LINUX
+#include <cstdlib>
+#include <cstring>
+#include <dirent.h>
+#include <fcntl.h>
+#include <sys/resource.h>
+#include <unistd.h>
+#endif
+
+namespace
+{
+
+#ifdef Q_OS_LINUX
+// The threads that run under the real user `uid`, all processes together: what the user's
+// limit on processes counts. Read from each process's status; -1 where /proc cannot be read.
+qint64 filsDeLUtilisateur(uid_t uid)
+{
+    DIR *const dossier = opendir("/proc");
+    if (!dossier)
+        return -1;
+    qint64 fils = 0;
+    char chemin[300];
+    char texte[4096];
+    while (const dirent *entree = readdir(dossier)) {
+        if (entree->d_name[0] < '1' || entree->d_name[0] > '9')
+            continue;
+        std::snprintf(chemin, sizeof chemin, "/proc/%s/status", entree->d_name);
+        const int fd = ::open(chemin, O_RDONLY | O_CLOEXEC);
+        if (fd < 0)
+            continue; // a process that ended meanwhile
+        const ssize_t n = ::read(fd, texte, sizeof texte - 1);
+        ::close(fd);
+        if (n <= 0)
+            continue;
+        texte[n] = '\0';
+        const char *const ligneUid = std::strstr(texte, "\nUid:");
+        const char *const ligneFils = std::strstr(texte, "\nThreads:");
+        if (!ligneUid || !ligneFils || uid_t(std::strtoul(ligneUid + 5, nullptr, 10)) != uid)
+            continue;
+        fils += std::strtol(ligneFils + 9, nullptr, 10);
+    }
+    closedir(dossier);
+    return fils;
+}
+#endif
+
+} // namespace
+
+int filsPermis()
+{
+#ifdef Q_OS_LINUX
+    // The limit does not hold for the superuser.
+    rlimit limite{};
+    if (getrlimit(RLIMIT_NPROC, &limite) != 0 || limite.rlim_cur == RLIM_INFINITY ||
+        ::geteuid() == 0)
+        return std::numeric_limits<int>::max();
+    const qint64 utilises = filsDeLUtilisateur(::getuid());
+    if (utilises < 0)
+        return std::numeric_limits<int>::max();
+    const qint64 place =
+        qint64(std::min<rlim_t>(limite.rlim_cur, rlim_t(1) << 40)) - utilises - kReserveFilsDeQt;
+    return int(std::clamp<qint64>(place, 0, std::numeric_limits<int>::max()));
+#else
+    return std::numeric_limits<int>::max();
+#endif
+}
 
 namespace
 {
@@ -22,7 +92,9 @@ namespace
 // Threads kept between calls, so that a call does not pay for starting threads. The team is
 // the program's own, not Qt's global pool: a thread that the system cannot start is seen here
 // (the task then goes to no thread, and the caller does its work), and nothing waits for the
-// team when the program ends. A thread left without work for kAttente ends.
+// team when the program ends. A thread left without work for kAttente ends. Its stack is of
+// kPileFil bytes, counted with the memory that the program takes (base/budget.h); no thread
+// starts past the user's limit on threads, less what Qt keeps (filsPermis()).
 class Equipe
 {
 public:
@@ -54,13 +126,20 @@ public:
         for (; enFile < fois && m_libres > qsizetype(m_file.size()); ++enFile)
             m_file.push_back(tache);
         int confiees = enFile;
-        while (confiees < fois && lancer(tache))
-            ++confiees;
+        // New threads, as many as the user's limit leaves room for (counted once a call: it
+        // reads every process's status).
+        if (confiees < fois) {
+            for (int place = filsPermis(); confiees < fois && place > 0 && lancer(tache); --place)
+                ++confiees;
+        }
         return confiees;
     }
 
 private:
-    static constexpr auto kAttente = std::chrono::seconds(30);
+    // Long enough for the steps of one analysis and the fill of its tables to find the threads
+    // of the ones before; short enough that the threads, their stacks and their place under
+    // the user's limit on threads are not held long past it.
+    static constexpr auto kAttente = std::chrono::seconds(3);
     // Never more than this many threads, whatever the calls ask for at once.
     static constexpr qsizetype kMaximum = 256;
 
@@ -75,8 +154,16 @@ private:
                                         return f->isFinished() && f->wait();
                                     }),
                      m_fils.end());
-        // What may run out of memory comes first, while nothing has changed.
+        // What may run out of memory comes first, while nothing has changed; the thread's
+        // stack is counted with the memory the program takes.
+        try {
+            compteMemoire::prendre(kPileFil);
+        } catch (const std::bad_alloc &) {
+            return false;
+        }
+        auto rendrePile = qScopeGuard([] { compteMemoire::rendre(kPileFil); });
         std::unique_ptr<QThread> fil(QThread::create([this] { travailler(); }));
+        fil->setStackSize(kPileFil);
         m_fils.reserve(m_fils.size() + 1);
         m_file.push_back(std::move(tache));
         ++m_vivants;
@@ -89,6 +176,7 @@ private:
             m_file.pop_back();
             return false;
         }
+        rendrePile.dismiss(); // given back as the thread ends
         m_fils.push_back(std::move(fil));
         return true;
     }
@@ -100,6 +188,7 @@ private:
             if (!m_travail.wait_for(garde, kAttente, [this] { return !m_file.empty(); })) {
                 --m_libres;
                 --m_vivants;
+                compteMemoire::rendre(kPileFil);
                 return;
             }
             std::function<void()> tache = std::move(m_file.front());

@@ -15,6 +15,21 @@
 #include <memory>
 #include <utility>
 
+// The stack of each thread of the team, and of the thread that runs an analysis: what the
+// deepest of their work takes (the sort of a table's keys, the count's engine) is tens of
+// kilobytes; a thread of the system's default size (8 MiB) would hold that much of the
+// process's address space, which a limit on it may not leave for a thread a core.
+inline constexpr unsigned kPileFil = 1u << 20;
+
+// The threads left to Qt for its own (its painting threads, its event threads) under the user's
+// limit on threads: where it could start none, its painting would wait for them for ever.
+inline constexpr int kReserveFilsDeQt = 8;
+
+// How many more threads the program may start under the user's limit on processes and threads
+// (all of the user's, in every process, count), leaving kReserveFilsDeQt to Qt; the largest
+// int where no limit holds (the superuser's, or none set).
+int filsPermis();
+
 // Runs tache(0), ..., tache(nombre - 1), each once, on at most `fils` threads: the calling one
 // and threads kept for such work (0: as many as the machine runs at once). Returns once every
 // slice that started has ended. When a slice throws, the slices not started yet are not run, and

@@ -91,7 +91,6 @@ public:
     qint64 nombreCaracteresMots() const { return m_caracteresMots; }
     bool clesSurtoutNouvelles() const;
 
-
 private:
     friend class FusionCompteurs;
     // Where the bytes of UTF-8 text go.

@@ -6,8 +6,6 @@
 
 #include "coeur/fusiontable.h"
 
-
-
 void MoteurComptage::finirEtendue()
 {
     // The stretch's last piece or word is whole.

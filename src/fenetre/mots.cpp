@@ -3,7 +3,9 @@
 #include "fenetre/mots.h"
 #include "ui_mots.h"
 
+#include "base/budget.h"
 #include "base/memoire.h"
+#include "base/parallele.h"
 #include "coeur/comptage.h"
 #include "fenetre/cellules.h"
 #include "fenetre/rangscles.h"
@@ -95,6 +97,7 @@ constexpr int kAttenteApresAnnulation = 2000;
 void suivreAnalyse(const std::shared_ptr<AnalyseFichier> &analyse, QProgressDialog *progression)
 {
     auto *fil = QThread::create([analyse] { analyse->executer(); });
+    fil->setStackSize(kPileFil);
     QEventLoop boucle;
     QObject::connect(fil, &QThread::finished, &boucle, &QEventLoop::quit);
     QObject::connect(progression, &QProgressDialog::canceled, &boucle, [&analyse, &boucle] {
@@ -318,9 +321,11 @@ bool mots::chargerFichier(const QString &nomFichier)
 AnalyseFichier::Issue mots::montrerAnalyse(AnalyseFichier &analyse, const QString &nomFichier,
                                            QProgressDialog &progression, bool &sauvegardePossible)
 {
-    // What showing the tables takes is weighed now, just before they are filled.
+    // What showing the tables takes is weighed now, just before they are filled, and the fill
+    // is held to what was weighed.
+    const BudgetMemoire budget(BudgetMemoire::pourUneAnalyse());
     if ((analyse.mots().lignes() + analyse.lettres().lignes()) * AnalyseFichier::kOctetsParLigne >
-        memoireDisponible())
+        budget.reste())
         return AnalyseFichier::Issue::MemoireInsuffisante;
     // The fill cannot be cancelled: the tables are replaced whole.
     if (progression.isVisible()) {

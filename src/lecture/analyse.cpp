@@ -2,6 +2,7 @@
 // SPDX-License-Identifier: MIT
 #include "lecture/analyse.h"
 
+#include "base/budget.h"
 #include "base/memoire.h"
 #include "coeur/comptage.h"
 #include "lecture/chargementparallele.h"
@@ -81,10 +82,12 @@ AnalyseFichier::AnalyseFichier(QString chemin, qint64 tailleBloc)
 void AnalyseFichier::executer()
 {
     try {
+        // What the work takes, from the counters to the tables, is held to the budget.
+        const BudgetMemoire budget(m_budget >= 0 ? m_budget : BudgetMemoire::pourUneAnalyse());
         QFile fic;
         m_issue = ouvrir(fic);
         if (m_issue == Issue::EnCours)
-            m_issue = compter(fic);
+            m_issue = compter(fic, budget);
     } catch (const Annulation &) {
         m_issue = Issue::Annulee;
     } catch (const std::bad_alloc &) {
@@ -132,20 +135,22 @@ AnalyseFichier::Issue AnalyseFichier::ouvrir(QFile &fic)
     return Issue::EnCours;
 }
 
-AnalyseFichier::Issue AnalyseFichier::compter(QFile &fic)
+AnalyseFichier::Issue AnalyseFichier::compter(QFile &fic, const BudgetMemoire &budget)
 {
     CompteurFrequences compteur;
     compteur.setAnnulation(&m_annulation);
     bool memoireEpuisee = false;
-    qint64 prochainControle = kControleMemoire;
-    // Counting stops as soon as the tables of the keys found so far could not be shown; the
-    // counters' own tables are freed before the fill.
+    qint64 dernierControle = 0;
+    // Every block the counters take is held to the budget as they take it. Counting stops too
+    // as soon as the tables of the keys found so far could not be shown within it, once the
+    // counters' own tables are freed.
     const auto suivre = [&](const ChargeurParallele::Avancement &a) {
         m_octetsLus.store(a.octetsLus, std::memory_order_relaxed);
-        if (a.octetsLus >= prochainControle) {
-            prochainControle = a.octetsLus + kControleMemoire;
+        // A count started anew on one counter reads from the start again.
+        if (a.octetsLus >= dernierControle + kControleMemoire || a.octetsLus < dernierControle) {
+            dernierControle = a.octetsLus;
             const qint64 besoin = a.clesDistinctes * kOctetsParLigne;
-            memoireEpuisee = besoin > memoireDisponible() + a.octetsOccupes;
+            memoireEpuisee = besoin > budget.reste() + a.octetsOccupes;
         }
         return !memoireEpuisee && !m_annulation.estAnnule();
     };
@@ -155,6 +160,7 @@ AnalyseFichier::Issue AnalyseFichier::compter(QFile &fic)
     if (taille > 0) {
         ChargeurParallele chargeur(m_fils);
         chargeur.setTailleBloc(m_tailleBloc);
+        chargeur.setBudget(&budget);
         lu = chargeur.charger(ChargeurParallele::lectureFichier(fic.handle()), taille, compteur,
                               suivre);
     } else

@@ -14,6 +14,7 @@
 
 #include <atomic>
 
+class BudgetMemoire;
 class QFile;
 
 class AnalyseFichier
@@ -39,6 +40,9 @@ public:
     // The threads that count a file: by default (0) as many as the machine runs at once. Set
     // before the work starts.
     void setFils(int fils) { m_fils = fils; }
+    // The memory that the work may take (base/budget.h): by default (-1) what the system and
+    // the process's limits leave as it starts, less a margin. Set before the work starts.
+    void setBudget(qint64 octets) { m_budget = octets; }
 
     // Does the whole work; on the thread that does it.
     void executer();
@@ -62,11 +66,12 @@ public:
 
 private:
     Issue ouvrir(QFile &fic);
-    Issue compter(QFile &fic);
+    Issue compter(QFile &fic, const BudgetMemoire &budget);
 
     const QString m_chemin;
     const qint64 m_tailleBloc;
     int m_fils = 0;
+    qint64 m_budget = -1;
     DrapeauAnnulation m_annulation;
     std::atomic<qint64> m_octetsLus{0};
     std::atomic<qint64> m_taille{-1};

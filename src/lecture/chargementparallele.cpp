@@ -107,11 +107,27 @@ ChargeurTexte::Issue ChargeurParallele::charger(const Lecture &lire, qint64 tail
                                                 CompteurFrequences &compteur,
                                                 const Suivi &suivi) const
 {
+    bool unSuffirait = false;
+    try {
+        return chargerSur(m_fils, lire, taille, compteur, suivi, unSuffirait);
+    } catch (const std::bad_alloc &) {
+        if (!unSuffirait)
+            throw;
+    }
+    // Every counter is gone: the text is counted anew by one, which needs no merge either.
+    return chargerSur(1, lire, taille, compteur, suivi, unSuffirait);
+}
+
+ChargeurTexte::Issue ChargeurParallele::chargerSur(int fils, const Lecture &lire, qint64 taille,
+                                                   CompteurFrequences &compteur, const Suivi &suivi,
+                                                   bool &unSuffirait) const
+{
     DrapeauAnnulation arret;
-    const decoupage::Plan plan = decoupage::planifier(lire, taille, m_fils, m_tailleRange, arret);
+    const decoupage::Plan plan =
+        decoupage::planifier(lire, taille, fils, fils == 1 ? 0 : m_tailleRange, arret);
     if (plan.issue != ChargeurTexte::Issue::Lu)
         return plan.issue;
-    ComptageRanges comptage(lire, plan, m_tailleBloc, m_fils, arret);
+    ComptageRanges comptage(lire, plan, m_tailleBloc, fils, arret, m_budget);
 
     // One range is counted here, with no thread to start, and followed after each block.
     if (plan.ranges.size() == 1) {
@@ -140,11 +156,14 @@ ChargeurTexte::Issue ChargeurParallele::charger(const Lecture &lire, qint64 tail
             comptage.arreter(ComptageRanges::Echec::Arret);
     };
     CompteursRanges comptes = comptage.compterSurLEquipe(suivre);
+    // Where memory ran out, in the count or in the merge, one counter may need much less than
+    // several: where the keys came back to each.
+    unSuffirait = comptage.compteursOuverts() > 1 && !comptage.clesSurtoutNouvelles();
     if (arret.estAnnule())
         return comptage.issue();
     // Every thread takes part in the merge, even one that got no range.
     std::optional<CompteurFrequences> tout =
-        fusionnerEnSuivant(std::move(comptes), m_fils, arret, suivre);
+        fusionnerEnSuivant(std::move(comptes), fils, arret, suivre);
     if (!tout || arret.estAnnule())
         return comptage.issue();
     tout->setAnnulation(nullptr);

@@ -13,6 +13,7 @@
 
 #include <functional>
 
+class BudgetMemoire;
 class CompteurFrequences;
 
 class ChargeurParallele
@@ -29,6 +30,8 @@ public:
         // tables take now.
         qsizetype clesDistinctes = 0;
         qint64 octetsOccupes = 0;
+        // The counters that count at once.
+        int compteurs = 0;
     };
     // Told where the work stands every few milliseconds, on the thread that called charger();
     // returning false stops every thread.
@@ -54,11 +57,18 @@ public:
     // decide.
     void setTailleRange(qint64 octets) { m_tailleRange = octets; }
     void setTailleBloc(qint64 octets) { m_tailleBloc = qMax<qint64>(1, octets); }
+    // The memory that the count may take: a counter opens only where the budget has room for
+    // two more the size of the largest one (one for it, one for the merge), and where the
+    // counters outgrew it, one counter alone counts the text anew if that may need less (see
+    // charger()). None, the default: no such care.
+    void setBudget(const BudgetMemoire *budget) { m_budget = budget; }
 
     // Counts the `taille` bytes that `lire` gives, as ChargeurTexte would read them: UTF-8,
     // unless they open with a UTF-16 or UTF-32 byte-order mark. The counter receives the counts
     // and must be empty. Fewer bytes than `taille` is a read error. Memory that runs out
-    // throws std::bad_alloc, once every thread has stopped.
+    // throws std::bad_alloc, once every thread has stopped. Where several counters ran out of
+    // memory, and the same keys came back to each of them (most of them were not new), one
+    // counter, which holds each key once, counts the text anew on this thread before that.
     ChargeurTexte::Issue charger(const Lecture &lire, qint64 taille, CompteurFrequences &compteur,
                                  const Suivi &suivi = {}) const;
 
@@ -68,7 +78,12 @@ public:
     static Lecture lectureMemoire(QByteArrayView octets);
 
 private:
+    ChargeurTexte::Issue chargerSur(int fils, const Lecture &lire, qint64 taille,
+                                    CompteurFrequences &compteur, const Suivi &suivi,
+                                    bool &unSuffirait) const;
+
     int m_fils;
+    const BudgetMemoire *m_budget = nullptr;
     qint64 m_tailleRange = 0;
     qint64 m_tailleBloc = ChargeurTexte::kTailleBlocParDefaut;
 };

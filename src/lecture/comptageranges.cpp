@@ -8,6 +8,7 @@
 #include "lecture/comptageranges.h"
 
 #include "base/annulation.h"
+#include "base/budget.h"
 #include "base/parallele.h"
 
 #include <QScopeGuard>
@@ -20,10 +21,14 @@
 #include <utility>
 
 ComptageRanges::ComptageRanges(const ChargeurParallele::Lecture &lire, const decoupage::Plan &plan,
-                               qint64 tailleBloc, int fils, DrapeauAnnulation &arret)
+                               qint64 tailleBloc, int fils, DrapeauAnnulation &arret,
+                               const BudgetMemoire *budget)
     : m_lire(lire), m_plan(plan), m_tailleBloc(tailleBloc), m_fils(fils), m_arret(arret),
-      m_etats(std::make_unique<EtatCompteur[]>(size_t(fils))), m_compteursMax(plan.compteursMax)
+      m_budget(budget), m_etats(std::make_unique<EtatCompteur[]>(size_t(fils))),
+      m_compteursMax(plan.compteursMax)
 {
+    for (const decoupage::Range &r : m_plan.ranges)
+        m_rangeMax = std::max(m_rangeMax, r.fin - r.debut);
 }
 
 ComptageRanges::~ComptageRanges() = default;
@@ -62,6 +67,12 @@ void ComptageRanges::compter(const decoupage::Range &range, CompteurFrequences &
         m_octetsLus.fetch_add(n, std::memory_order_relaxed);
         etat.clesDistinctes.store(compteur.clesDistinctes(), std::memory_order_relaxed);
         etat.octetsOccupes.store(compteur.octetsOccupes(), std::memory_order_relaxed);
+        if (etat.octetsLus.fetch_add(n, std::memory_order_relaxed) == 0 && m_budget) {
+            // What a counter takes for what it reads is known now: the workers that wait to
+            // open a counter of their own weigh it.
+            const std::lock_guard garde(m_verrou);
+            m_changement.notify_all();
+        }
         m_arret.verifier();
         if (apresBloc)
             apresBloc();
@@ -138,7 +149,7 @@ int ComptageRanges::prendreRange(bool aUnCompteur)
     std::unique_lock garde(m_verrou);
     m_changement.wait(garde, [&] {
         return m_arret.estAnnule() || m_prochaine >= nombre || aUnCompteur ||
-               m_compteursOuverts < m_compteursMax;
+               (m_compteursOuverts < m_compteursMax && placePourUnCompteur());
     });
     m_arret.verifier();
     if (m_prochaine >= nombre)
@@ -151,9 +162,55 @@ int ComptageRanges::prendreRange(bool aUnCompteur)
     return i;
 }
 
+// Under m_verrou: whether the budget has room for one more counter, once each counter open,
+// and the new one, takes what a counter may take for the longest range, and the merge as much
+// again as one of them. That is weighed by the bytes that the counters took so far for each
+// byte they read (a counter meets new keys more and more rarely as it reads on: never more
+// often), or, before any of them read a block, by the most that a byte of text can take, a
+// new key every few bytes. The first counter always opens. A worker that waits for room is
+// woken once a counter read its first block; past that the room only shrinks, and it is not
+// woken for it.
+bool ComptageRanges::placePourUnCompteur() const
+{
+    if (!m_budget || m_compteursOuverts == 0)
+        return true;
+    constexpr double kOctetsParOctetAuPlus = 16;
+    qint64 occupes = 0;
+    qint64 plusGros = 0;
+    double parOctet = 0;
+    bool connu = false;
+    for (int i = 0; i < m_fils; ++i) {
+        const EtatCompteur &e = m_etats[size_t(i)];
+        const qint64 o = e.octetsOccupes.load(std::memory_order_relaxed);
+        const qint64 lus = e.octetsLus.load(std::memory_order_relaxed);
+        occupes += o;
+        plusGros = std::max(plusGros, o);
+        if (lus > 0) {
+            connu = true;
+            parOctet = std::max(parOctet, double(o) / double(lus));
+        }
+    }
+    const double unCompteur =
+        std::max(double(plusGros), (connu ? parOctet : kOctetsParOctetAuPlus) * double(m_rangeMax));
+    return double(m_budget->reste() + occupes) >= double(m_compteursOuverts + 2) * unCompteur;
+}
+
+int ComptageRanges::compteursOuverts() const
+{
+    const std::lock_guard garde(m_verrou);
+    return m_compteursOuverts;
+}
+
+bool ComptageRanges::clesSurtoutNouvelles() const
+{
+    const std::lock_guard garde(m_verrou);
+    return m_clesSurtoutNouvelles;
+}
+
 void ComptageRanges::ouvrirATous()
 {
     const std::lock_guard garde(m_verrou);
+    m_clesSurtoutNouvelles = true;
     if (m_compteursMax < m_fils) {
         m_compteursMax = m_fils;
         m_changement.notify_all();
@@ -170,13 +227,14 @@ void ComptageRanges::rendre(CompteurFrequences compteur, std::vector<int> sienne
 ChargeurParallele::Avancement ComptageRanges::avancement() const
 {
     // The keys that the result will hold at least: those of the largest counter.
-    ChargeurParallele::Avancement a{m_octetsLus.load(std::memory_order_relaxed), 0, 0};
+    ChargeurParallele::Avancement a{m_octetsLus.load(std::memory_order_relaxed), 0, 0, 0};
     for (int i = 0; i < m_fils; ++i) {
         const EtatCompteur &e = m_etats[size_t(i)];
         a.clesDistinctes =
             std::max(a.clesDistinctes, e.clesDistinctes.load(std::memory_order_relaxed));
         a.octetsOccupes += e.octetsOccupes.load(std::memory_order_relaxed);
     }
+    a.compteurs = compteursOuverts();
     return a;
 }
 

@@ -18,6 +18,7 @@
 #include <mutex>
 #include <vector>
 
+class BudgetMemoire;
 class DrapeauAnnulation;
 
 // The counters, each ended, and for each the ranges that it counted, in the order of the text.
@@ -33,9 +34,11 @@ public:
     enum class Echec { Aucun, Arret, Lecture, Memoire };
 
     // Counters read their ranges through `lire` in blocks of `tailleBloc` bytes, on up to
-    // `fils` threads; the flag stops them, and they raise it when they fail.
+    // `fils` threads; the flag stops them, and they raise it when they fail. A counter opens
+    // only where the budget, if any, has room for two more the size of the largest one.
     ComptageRanges(const ChargeurParallele::Lecture &lire, const decoupage::Plan &plan,
-                   qint64 tailleBloc, int fils, DrapeauAnnulation &arret);
+                   qint64 tailleBloc, int fils, DrapeauAnnulation &arret,
+                   const BudgetMemoire *budget = nullptr);
     ~ComptageRanges();
 
     // The plan's one range, counted on this thread into `compteur`, which then ends it with
@@ -48,6 +51,9 @@ public:
 
     // Where the count stands: the distinct keys of the largest counter, the bytes of all.
     ChargeurParallele::Avancement avancement() const;
+    // How many counters opened, and whether one of them found most of its keys new.
+    int compteursOuverts() const;
+    bool clesSurtoutNouvelles() const;
     // Stops every worker; the first failure told stays.
     void arreter(Echec e);
     // What the failure makes of the load; memory that ran out throws std::bad_alloc.
@@ -58,6 +64,7 @@ private:
     struct EtatCompteur {
         std::atomic<qsizetype> clesDistinctes{0};
         std::atomic<qint64> octetsOccupes{0};
+        std::atomic<qint64> octetsLus{0}; // of the text, by this counter
     };
 
     QByteArray tamponLecture() const;
@@ -65,6 +72,7 @@ private:
                  EtatCompteur &etat, const std::function<void()> &apresBloc = {});
     void travailler(int indice);
     int prendreRange(bool aUnCompteur);
+    bool placePourUnCompteur() const;
     void ouvrirATous();
     void rendre(CompteurFrequences compteur, std::vector<int> siennes);
 
@@ -73,6 +81,8 @@ private:
     const qint64 m_tailleBloc;
     const int m_fils;
     DrapeauAnnulation &m_arret;
+    const BudgetMemoire *const m_budget;
+    qint64 m_rangeMax = 0; // the bytes of the longest range
     // Each worker's progress, and the bytes read by all, read by the one who follows.
     std::unique_ptr<EtatCompteur[]> m_etats;
     std::atomic<qint64> m_octetsLus{0};
@@ -80,12 +90,13 @@ private:
     // What the workers share, under m_verrou: the next range, the counters open and how many
     // may be, the counters handed in, the failure. A standard mutex and condition, which
     // ThreadSanitizer follows through every wait.
-    std::mutex m_verrou;
+    mutable std::mutex m_verrou;
     std::condition_variable m_changement; // a range is taken, a counter may open, or the end
     int m_prochaine = 0;
     int m_compteursOuverts = 0;
     // The workers that count ranges, at most: all of them once most keys are found new.
     int m_compteursMax;
+    bool m_clesSurtoutNouvelles = false;
     CompteursRanges m_rendus;
     Echec m_echec = Echec::Aucun;
 };

@@ -1,11 +1,14 @@
 // SPDX-FileCopyrightText: 2026 The mots developers
 // SPDX-License-Identifier: MIT
 #include "base/memoire.h"
+#include "base/parallele.h"
 #include "fenetre/mots.h"
 #include "programme/lignedecommande.h"
 
 #include <QApplication>
 #include <QFile>
+#include <QThread>
+#include <QThreadPool>
 #include <QTimer>
 
 #include <cstdio>
@@ -50,6 +53,10 @@ int main(int argc, char *argv[])
         return repondre(avant);
 
     QApplication a(argc, argv);
+    // Under a tight limit on the user's threads, Qt's own pool keeps to part of what the team
+    // leaves it: where Qt's painting could start none of its threads, it would wait for ever.
+    if (filsPermis() < QThread::idealThreadCount())
+        QThreadPool::globalInstance()->setMaxThreadCount(kReserveFilsDeQt / 2);
     QGuiApplication::setDesktopFileName(QStringLiteral("io.github.mots.Mots"));
     const LigneDeCommande ligne(QCoreApplication::arguments());
     if (const int statut = repondre(ligne); statut >= 0)
