@@ -52,10 +52,10 @@ asan:
 tsan:
 	cmake -S . -B $(TSAN_BUILD) -DCMAKE_BUILD_TYPE=RelWithDebInfo -DMOTS_TSAN=ON -DMOTS_BENCH=OFF \
 		$(WERROR)
-	cmake --build $(TSAN_BUILD) -j $(JOBS) --target tst_analyse tst_parallele tst_comptage \
+	cmake --build $(TSAN_BUILD) -j $(JOBS) --target tst_analyse tst_parallele tst_comptage tst_budget \
 		tst_fenetre
 	cd $(TSAN_BUILD) && TSAN_OPTIONS=halt_on_error=1:suppressions=$(CURDIR)/tests/tsan.supp \
-		ctest --output-on-failure -j $(JOBS) -R 'tst_analyse|tst_parallele|tst_comptage|tst_fenetre'
+		ctest --output-on-failure -j $(JOBS) -R 'tst_analyse|tst_parallele|tst_comptage|tst_budget|tst_fenetre'
 
 $(FUZZ_BUILD)/tests/fuzz/fuzz_comptage: FORCE
 	cmake -S . -B $(FUZZ_BUILD) -DCMAKE_BUILD_TYPE=RelWithDebInfo -DMOTS_FUZZ=ON \

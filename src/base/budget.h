@@ -57,7 +57,7 @@ public:
     // What may still be taken under this budget's ceiling: 0 once it is reached.
     qint64 reste() const;
 
-    // What one analysis may take from now on: what memoireDisponible() leaves less the margin
+    // What one analysis may take from now on: what memoireRestante() leaves less the margin
     // of margeSysteme(), never less than kBudgetMinimum: a short text is always counted, and
     // past that much the system itself refuses what it cannot give.
     static qint64 pourUneAnalyse();

@@ -142,15 +142,18 @@ MemoireRestante memoireRestante()
     const ResteGroupe groupe = memoireDuGroupe();
     m.groupe = groupe.reste;
     m.limiteGroupe = groupe.limite;
-    m.processus = std::min(resteSousLimite(RLIMIT_AS, 0), resteSousLimite(RLIMIT_DATA, 5));
+    m.processus = resteSousLesLimitesDuProcessus();
 #endif
     return m;
 }
 
-qint64 memoireDisponible()
+qint64 resteSousLesLimitesDuProcessus()
 {
-    const MemoireRestante m = memoireRestante();
-    return std::min({m.systeme, m.groupe, m.processus});
+#ifdef Q_OS_LINUX
+    return std::min(resteSousLimite(RLIMIT_AS, 0), resteSousLimite(RLIMIT_DATA, 5));
+#else
+    return kInconnue;
+#endif
 }
 
 void reglerTas()

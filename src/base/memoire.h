@@ -4,8 +4,8 @@
 //
 // # What is here, and where the rest lies
 //
-// - memoireDisponible(): how much more memory this process can take before the system refuses
-//   it or must kill it, which the analysis weighs as it counts and before the tables are filled.
+// - memoireRestante(): how much more memory this process can take before the system refuses
+//   it or must kill it, which the budget of an analysis starts from (base/budget.h).
 // - SansValeurInitiale, VecteurSansValeurInitiale: vectors of plain values left unset as they
 //   are made, for values that are all written next, on several threads.
 // - TableauZero: an array made at its size with every byte zero, never resized: the slots of a
@@ -42,11 +42,6 @@
 #include <utility>
 #include <vector>
 
-// The least of what the system says it can still give without swapping, of what the process's
-// limits on its address space and data leave, and of what its control group leaves; the
-// largest qint64 when none of them can be read.
-qint64 memoireDisponible();
-
 // Where the memory left comes from, each the largest qint64 where it cannot be read.
 struct MemoireRestante {
     qint64 systeme;      // what the system can give without swapping
@@ -56,6 +51,9 @@ struct MemoireRestante {
     qint64 processus;    // what the process's limits on its address space and data leave
 };
 MemoireRestante memoireRestante();
+// What the process's limits on its address space and data leave, alone: cheap, for each thread
+// that starts.
+qint64 resteSousLesLimitesDuProcessus();
 
 // An allocator that leaves the new elements of a vector of plain values unset, where they are all
 // written next, on several threads: each thread then takes the fresh memory of its own share,

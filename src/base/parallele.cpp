@@ -3,6 +3,7 @@
 #include "base/parallele.h"
 
 #include "base/budget.h"
+#include "base/memoire.h"
 
 #include <QScopeGuard>
 #include <QThread>
@@ -142,6 +143,8 @@ private:
     static constexpr auto kAttente = std::chrono::seconds(3);
     // Never more than this many threads, whatever the calls ask for at once.
     static constexpr qsizetype kMaximum = 256;
+    // What the process's limits must leave for a thread to start, besides its stack.
+    static constexpr qint64 kPlaceAvantUnFil = qint64(32) << 20;
 
     // Starts a new thread for the task, under m_verrou; false when the system gave none.
     bool lancer(std::function<void()> tache)
@@ -154,6 +157,11 @@ private:
                                         return f->isFinished() && f->wait();
                                     }),
                      m_fils.end());
+        // A thread that starts takes memory that no account sees (Qt's own for it, the C
+        // library's), and where that fails some of it ends the process: none starts where the
+        // process's limits leave little room.
+        if (resteSousLesLimitesDuProcessus() < kPlaceAvantUnFil)
+            return false;
         // What may run out of memory comes first, while nothing has changed; the thread's
         // stack is counted with the memory the program takes.
         try {
