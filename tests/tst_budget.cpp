@@ -14,6 +14,7 @@
 #include <QThread>
 
 #include <algorithm>
+#include <memory>
 #include <optional>
 #include <random>
 
@@ -86,6 +87,7 @@ private slots:
     void budgetDepasse();
     void compteursSelonLeBudget_data();
     void compteursSelonLeBudget();
+    void cequUnFilCompteTousLeComptent();
 
 private:
     DossierEssai m_dossier;
@@ -203,6 +205,36 @@ void TstBudget::compteursSelonLeBudget()
         QVERIFY(ouverts > 1);
     QCOMPARE(compteur.tableMots().texte, seul.tableMots().texte);
     QCOMPARE(compteur.tableLettres().texte, seul.tableLettres().texte);
+}
+
+// What one thread counts within a budget, all of them count within it too, whatever the number
+// of cores: counters that would outgrow it together leave the text to one.
+void TstBudget::cequUnFilCompteTousLeComptent()
+{
+    const QString chemin = m_dossier.ecrire(QStringLiteral("vocabulaire.txt"),
+                                            vocabulaireRepete(400'000, qint64(64) << 20));
+    const auto analyser = [&](int fils, qint64 budget) {
+        auto a = std::make_unique<AnalyseFichier>(chemin);
+        a->setFils(fils);
+        a->setBudget(budget);
+        a->executer();
+        return a;
+    };
+    // The least budget, within a quarter, that one thread needs.
+    qint64 budget = qint64(16) << 20;
+    std::unique_ptr<AnalyseFichier> seul;
+    for (int essai = 0; essai < 16; ++essai, budget += budget / 4) {
+        seul = analyser(1, budget);
+        if (seul->issue() == AnalyseFichier::Issue::Lue)
+            break;
+    }
+    QCOMPARE(seul->issue(), AnalyseFichier::Issue::Lue);
+    const std::unique_ptr<AnalyseFichier> tous =
+        analyser(std::max(8, QThread::idealThreadCount()), budget + budget / 10);
+    qInfo("one thread counts it within %lld MiB", budget >> 20);
+    QCOMPARE(tous->issue(), AnalyseFichier::Issue::Lue);
+    QCOMPARE(tous->mots().texte, seul->mots().texte);
+    QCOMPARE(tous->lettres().texte, seul->lettres().texte);
 }
 
 QTEST_GUILESS_MAIN(TstBudget)

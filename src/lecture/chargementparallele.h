@@ -67,8 +67,8 @@ public:
     // unless they open with a UTF-16 or UTF-32 byte-order mark. The counter receives the counts
     // and must be empty. Fewer bytes than `taille` is a read error. Memory that runs out
     // throws std::bad_alloc, once every thread has stopped. Where several counters ran out of
-    // memory, and the same keys came back to each of them (most of them were not new), one
-    // counter, which holds each key once, counts the text anew on this thread before that.
+    // memory, one counter, which holds each key once where the same keys came back to each of
+    // them, counts the text anew on this thread before that.
     ChargeurTexte::Issue charger(const Lecture &lire, qint64 taille, CompteurFrequences &compteur,
                                  const Suivi &suivi = {}) const;
 

@@ -201,16 +201,9 @@ int ComptageRanges::compteursOuverts() const
     return m_compteursOuverts;
 }
 
-bool ComptageRanges::clesSurtoutNouvelles() const
-{
-    const std::lock_guard garde(m_verrou);
-    return m_clesSurtoutNouvelles;
-}
-
 void ComptageRanges::ouvrirATous()
 {
     const std::lock_guard garde(m_verrou);
-    m_clesSurtoutNouvelles = true;
     if (m_compteursMax < m_fils) {
         m_compteursMax = m_fils;
         m_changement.notify_all();

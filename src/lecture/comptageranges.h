@@ -51,9 +51,8 @@ public:
 
     // Where the count stands: the distinct keys of the largest counter, the bytes of all.
     ChargeurParallele::Avancement avancement() const;
-    // How many counters opened, and whether one of them found most of its keys new.
+    // How many counters opened.
     int compteursOuverts() const;
-    bool clesSurtoutNouvelles() const;
     // Stops every worker; the first failure told stays.
     void arreter(Echec e);
     // What the failure makes of the load; memory that ran out throws std::bad_alloc.
@@ -96,7 +95,6 @@ private:
     int m_compteursOuverts = 0;
     // The workers that count ranges, at most: all of them once most keys are found new.
     int m_compteursMax;
-    bool m_clesSurtoutNouvelles = false;
     CompteursRanges m_rendus;
     Echec m_echec = Echec::Aucun;
 };
