@@ -3,6 +3,7 @@
 // The memory that an analysis may take, held as it runs: the refusal of what would pass it, the
 // process's peak, and the number of counters that it leaves room for.
 #include "base/budget.h"
+#include "base/parallele.h"
 #include "coeur/comptage.h"
 #include "dossier.h"
 #include "lecture/analyse.h"
@@ -185,9 +186,10 @@ void TstBudget::compteursSelonLeBudget()
     const qint64 unCompteur = seul.octetsOccupes();
 
     const int fils = std::max(4, QThread::idealThreadCount());
+    // The threads that the team may start meanwhile take their stacks from the budget too.
     std::optional<BudgetMemoire> budget;
     if (compteurs > 0)
-        budget.emplace(qint64(compteurs * double(unCompteur)));
+        budget.emplace(qint64(compteurs * double(unCompteur)) + qint64(fils) * kPileFil);
     ChargeurParallele chargeur(fils);
     chargeur.setTailleRange(qint64(4) << 20);
     chargeur.setBudget(budget ? &*budget : nullptr);
@@ -229,8 +231,9 @@ void TstBudget::cequUnFilCompteTousLeComptent()
             break;
     }
     QCOMPARE(seul->issue(), AnalyseFichier::Issue::Lue);
+    const int fils = std::max(8, QThread::idealThreadCount());
     const std::unique_ptr<AnalyseFichier> tous =
-        analyser(std::max(8, QThread::idealThreadCount()), budget + budget / 10);
+        analyser(fils, budget + budget / 10 + qint64(fils) * kPileFil);
     qInfo("one thread counts it within %lld MiB", budget >> 20);
     QCOMPARE(tous->issue(), AnalyseFichier::Issue::Lue);
     QCOMPARE(tous->mots().texte, seul->mots().texte);

@@ -5,7 +5,6 @@
 #include <QByteArray>
 #include <QFile>
 #include <QFileInfo>
-#include <QThread>
 
 #include <algorithm>
 #include <limits>
@@ -175,7 +174,7 @@ void reglerTas()
 #else
     const bool limite = false;
 #endif
-    mallopt(M_ARENA_MAX,
-            limite ? kTasSousLimite : std::max(kTasSousLimite, QThread::idealThreadCount()));
+    if (limite)
+        mallopt(M_ARENA_MAX, kTasSousLimite);
 #endif
 }

@@ -149,9 +149,9 @@ private:
 
 // The C library's heaps, at most, that the threads share under a limit on the process's address
 // space or data: each heap reserves 64 MiB of it, and by default the library makes one for
-// each thread that meets another in a heap, up to eight a core. With no such limit, one a core
-// the process runs on: fewer made the benchmark's mixed text 12 % slower to analyse on 15 cores
-// (4 heaps), and 70 % (1 heap).
+// each thread that meets another in a heap, up to eight a core. With no such limit the
+// library's own bound stays: fewer heaps made the analysis of the benchmark's mixed text 12 %
+// slower on 15 cores (4 heaps), 70 % (1 heap), and its million words 15 % (one a core).
 inline constexpr int kTasSousLimite = 4;
 
 // Sets the C library's heap for analyses, once, as the program starts. Blocks of up to 32 MiB
@@ -159,8 +159,8 @@ inline constexpr int kTasSousLimite = 4;
 // mapped and cleared anew each time, each a change to the process's memory map that the other
 // threads wait on. A thread's heap starts with a megabyte instead of 128 KiB (past that, the C
 // library still grows it a page at a time), and keeps no more than that at its top once memory
-// is freed. The number of heaps is bounded (kTasSousLimite). Where the C library is another, or the
-// user set its heap through GLIBC_TUNABLES, nothing changes.
+// is freed. Under a limit on the address space or data, no more than kTasSousLimite heaps. Where
+// the C library is another, or the user set its heap through GLIBC_TUNABLES, nothing changes.
 void reglerTas();
 
 #endif
