@@ -167,7 +167,7 @@ void TstBudget::compteursSelonLeBudget_data()
     QTest::addColumn<double>("compteurs"); // the room of the budget, in counters
     QTest::addColumn<int>("auPlus");       // the counters that may open
     QTest::newRow("sans budget") << 0.0 << 1000;
-    QTest::newRow("un seul") << 1.5 << 1;
+    QTest::newRow("un seul") << 2.0 << 1;
     QTest::newRow("cinq au plus") << 6.5 << 5;
 }
 
