@@ -5,6 +5,7 @@
 #include "base/budget.h"
 #include "base/memoire.h"
 
+#include <QElapsedTimer>
 #include <QScopeGuard>
 #include <QThread>
 
@@ -127,11 +128,10 @@ public:
         for (; enFile < fois && m_libres > qsizetype(m_file.size()); ++enFile)
             m_file.push_back(tache);
         int confiees = enFile;
-        // New threads, as many as the user's limit leaves room for (counted once a call: it
-        // reads every process's status).
-        if (confiees < fois) {
-            for (int place = filsPermis(); confiees < fois && place > 0 && lancer(tache); --place)
-                ++confiees;
+        // New threads, as many as the user's limit leaves room for.
+        while (confiees < fois && placeSousLaLimite() > 0 && lancer(tache)) {
+            --m_place;
+            ++confiees;
         }
         return confiees;
     }
@@ -145,6 +145,17 @@ private:
     static constexpr qsizetype kMaximum = 256;
     // What the process's limits must leave for a thread to start, besides its stack.
     static constexpr qint64 kPlaceAvantUnFil = qint64(32) << 20;
+
+    // The threads that may still start under the user's limit, under m_verrou: counted anew at
+    // most once a second (it reads every process's status), less those started since.
+    int placeSousLaLimite()
+    {
+        if (!m_placeLue.isValid() || m_placeLue.hasExpired(1000)) {
+            m_place = filsPermis();
+            m_placeLue.start();
+        }
+        return m_place;
+    }
 
     // Starts a new thread for the task, under m_verrou; false when the system gave none.
     bool lancer(std::function<void()> tache)
@@ -216,6 +227,8 @@ private:
     qsizetype m_libres = 0;                   // threads waiting for a task, or about to
     qsizetype m_vivants = 0;
     std::vector<std::unique_ptr<QThread>> m_fils;
+    QElapsedTimer m_placeLue;
+    int m_place = 0;
 };
 
 int filsPour(int fils)
