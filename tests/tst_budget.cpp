@@ -24,8 +24,10 @@ namespace
 
 #if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
 constexpr bool kSousSanitizer = true; // the sanitizers' own memory hides the process's
+constexpr int kEchelle = 4;           // and they run many times slower: smaller texts
 #else
 constexpr bool kSousSanitizer = false;
+constexpr int kEchelle = 1;
 #endif
 
 // n distinct words of six letters, one a line: a list where every key is new.
@@ -134,9 +136,9 @@ void TstBudget::budgetDepasse()
 {
     QFETCH(int, fils);
     QFETCH(int, budgetMo);
-    const int nombre = 4'000'000;
+    const int nombre = 4'000'000 / kEchelle;
     const QString chemin = m_dossier.ecrire(QStringLiteral("liste.txt"), listeDeMots(nombre));
-    const qint64 budget = qint64(budgetMo) << 20;
+    const qint64 budget = (qint64(budgetMo) << 20) / kEchelle;
     // What the process holds outside the account as it counts (its read buffers, the small
     // blocks of the heaps), and the pages of the account's last block, taken before it is
     // refused: well under this.
@@ -177,7 +179,7 @@ void TstBudget::compteursSelonLeBudget()
 {
     QFETCH(double, compteurs);
     QFETCH(int, auPlus);
-    const QByteArray texte = vocabulaireRepete(200'000, qint64(48) << 20);
+    const QByteArray texte = vocabulaireRepete(200'000 / kEchelle, (qint64(48) << 20) / kEchelle);
     const auto lecture = ChargeurParallele::lectureMemoire(texte);
 
     // What one counter takes for the whole text.
@@ -213,8 +215,8 @@ void TstBudget::compteursSelonLeBudget()
 // of cores: counters that would outgrow it together leave the text to one.
 void TstBudget::cequUnFilCompteTousLeComptent()
 {
-    const QString chemin = m_dossier.ecrire(QStringLiteral("vocabulaire.txt"),
-                                            vocabulaireRepete(400'000, qint64(64) << 20));
+    const QByteArray texte = vocabulaireRepete(400'000 / kEchelle, (qint64(64) << 20) / kEchelle);
+    const QString chemin = m_dossier.ecrire(QStringLiteral("vocabulaire.txt"), texte);
     const auto analyser = [&](int fils, qint64 budget) {
         auto a = std::make_unique<AnalyseFichier>(chemin);
         a->setFils(fils);
@@ -222,8 +224,13 @@ void TstBudget::cequUnFilCompteTousLeComptent()
         a->executer();
         return a;
     };
-    // The least budget, within a quarter, that one thread needs.
-    qint64 budget = qint64(16) << 20;
+    // The least budget, within a quarter, that one thread needs: from what its counter takes.
+    CompteurFrequences compteur;
+    QCOMPARE(ChargeurParallele(1).charger(ChargeurParallele::lectureMemoire(texte), texte.size(),
+                                          compteur),
+             ChargeurTexte::Issue::Lu);
+    qint64 budget = compteur.octetsOccupes();
+    compteur = CompteurFrequences();
     std::unique_ptr<AnalyseFichier> seul;
     for (int essai = 0; essai < 16; ++essai, budget += budget / 4) {
         seul = analyser(1, budget);
