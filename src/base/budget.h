@@ -6,8 +6,9 @@
 //
 // The program's large blocks are counted as they are taken and given back, process-wide, in
 // one account (compteMemoire): the arrays of the tables of keys and their keys (TableauZero,
-// BlocExtensible, base/carte.h), the vectors of plain values (VecteurSansValeurInitiale,
-// base/memoire.h) and the stacks of the team's threads. They are what grows with a text: the
+// BlocExtensible, base/carte.h), the vectors that grow with a text (VecteurCompte and
+// VecteurSansValeurInitiale, base/memoire.h: the merge's, the tables') and the stacks of the
+// team's threads. They are what grows with a text: the
 // counters, the merge, the tables, the window's cells. The rest (Qt, the small blocks of the
 // heaps) stays about the same whatever the text, and lies in the margin.
 //
@@ -21,7 +22,9 @@
 //
 // BudgetMemoire::pourUneAnalyse() is what an analysis may take now: what the system, the
 // process's limits and its control group leave (base/memoire.h), less a margin for the rest
-// of the desktop, and for what the process takes outside the account.
+// of the desktop, and for what the process takes outside the account. The analysis also
+// watches the system itself as it runs (lecture/analyse.cpp): once what the system leaves is
+// down to the margin (what other programs took, what the heaps keep), it stops too.
 //
 // The account costs an atomic addition for each large block taken or given back: the blocks
 // of a count are few (the tables grow by doubling), and the benchmark's figures did not move.

@@ -155,6 +155,13 @@ qint64 resteSousLesLimitesDuProcessus()
 #endif
 }
 
+void rendreTasLibres()
+{
+#ifdef __GLIBC__
+    malloc_trim(0);
+#endif
+}
+
 void reglerTas()
 {
 #ifdef __GLIBC__

@@ -55,16 +55,14 @@ MemoireRestante memoireRestante();
 // that starts.
 qint64 resteSousLesLimitesDuProcessus();
 
-// An allocator that leaves the new elements of a vector of plain values unset, where they are all
-// written next, on several threads: each thread then takes the fresh memory of its own share,
-// instead of the thread that made the vector taking all of it, page after page, to clear it.
-// What it holds is counted in the memory account (base/budget.h).
-template <typename T> struct SansValeurInitiale : std::allocator<T> {
+// The standard allocator, whose blocks are counted in the memory account (base/budget.h): for
+// the vectors that grow with a text (the merge's tables of keys and places).
+template <typename T> struct AllocateurCompte : std::allocator<T> {
     template <typename U> struct rebind {
-        using other = SansValeurInitiale<U>;
+        using other = AllocateurCompte<U>;
     };
-    SansValeurInitiale() = default;
-    template <typename U> SansValeurInitiale(const SansValeurInitiale<U> &) noexcept {}
+    AllocateurCompte() = default;
+    template <typename U> AllocateurCompte(const AllocateurCompte<U> &) noexcept {}
     T *allocate(std::size_t n)
     {
         if (n > std::numeric_limits<std::size_t>::max() / sizeof(T))
@@ -82,6 +80,19 @@ template <typename T> struct SansValeurInitiale : std::allocator<T> {
         compteMemoire::rendre(n * sizeof(T));
         std::allocator<T>::deallocate(p, n);
     }
+};
+template <typename T> using VecteurCompte = std::vector<T, AllocateurCompte<T>>;
+
+// An allocator that leaves the new elements of a vector of plain values unset, where they are all
+// written next, on several threads: each thread then takes the fresh memory of its own share,
+// instead of the thread that made the vector taking all of it, page after page, to clear it.
+// What it holds is counted in the memory account.
+template <typename T> struct SansValeurInitiale : AllocateurCompte<T> {
+    template <typename U> struct rebind {
+        using other = SansValeurInitiale<U>;
+    };
+    SansValeurInitiale() = default;
+    template <typename U> SansValeurInitiale(const SansValeurInitiale<U> &) noexcept {}
     template <typename U> void construct(U *p) noexcept(std::is_nothrow_default_constructible_v<U>)
     {
         ::new (static_cast<void *>(p)) U;
@@ -153,6 +164,10 @@ private:
 // library's own bound stays: fewer heaps made the analysis of the benchmark's mixed text 12 %
 // slower on 15 cores (4 heaps), 70 % (1 heap), and its million words 15 % (one a core).
 inline constexpr int kTasSousLimite = 4;
+
+// Gives back to the system what the C library's heaps hold free: the blocks that the threads of
+// an analysis freed stay in their heaps, out of the memory account, until then.
+void rendreTasLibres();
 
 // Sets the C library's heap for analyses, once, as the program starts. Blocks of up to 32 MiB
 // come from the heaps, where the memory that the threads free serves again, instead of being

@@ -48,6 +48,7 @@
 #define MOTS_FUSIONTABLE_H
 
 #include "base/annulation.h"
+#include "base/memoire.h"
 #include "base/parallele.h"
 #include "coeur/empreinte.h"
 #include "coeur/tablemots.h"
@@ -190,7 +191,7 @@ public:
         enParallele(nombreTables, fils, [&](int r) { m_tables[size_t(r)]->m_cases = Cases(); });
         enParallele(nombreTranches, fils, [&](int i) {
             Tranche &t = tranches[size_t(i)];
-            const std::vector<quint32> &numeros = m_numeros[t.table];
+            const VecteurCompte<quint32> &numeros = m_numeros[t.table];
             const auto &cles = m_tables[t.table]->m_cles;
             for (size_t n = t.debut; n < t.fin; ++n) {
                 if (numeros[n] != kAucun) {
@@ -214,7 +215,7 @@ public:
         m_tout.m_texte.resize(unites);
         enParallele(nombreTranches, fils, [&](int i) {
             const Tranche &t = tranches[size_t(i)];
-            std::vector<quint32> &numeros = m_numeros[t.table];
+            VecteurCompte<quint32> &numeros = m_numeros[t.table];
             const TableMots &table = *m_tables[t.table];
             size_t numero = t.cles;
             size_t unite = t.unites;
@@ -245,7 +246,7 @@ public:
         const Locale &locale = m_locales[partie];
         Guetteur guetter(annulation);
         constexpr size_t kAvance = 16;
-        const std::vector<Entree> &entrees = locale.entrees();
+        const VecteurCompte<Entree> &entrees = locale.entrees();
         for (size_t j = 0; j < entrees.size(); ++j) {
             if (j + kAvance < entrees.size() && entrees[j + kAvance].longueur != 0)
                 tablemots::lireEnAvance(&m_tout.m_cases[entrees[j + kAvance].empreinte & masque]);
@@ -271,7 +272,7 @@ public:
     TableMots terminer()
     {
         const size_t masque = m_tout.m_cases.size() - 1;
-        for (const std::vector<Entree> &reportees : m_reportees) {
+        for (const VecteurCompte<Entree> &reportees : m_reportees) {
             for (const Entree &e : reportees) {
                 size_t i = e.empreinte & masque;
                 while (m_tout.m_cases[i].longueur != 0)
@@ -382,7 +383,7 @@ private:
                 if (e.longueur != 0)
                     f(e);
         }
-        const std::vector<Entree> &entrees() const { return m_entrees; }
+        const VecteurCompte<Entree> &entrees() const { return m_entrees; }
 
     private:
         // The part's hashes share their low bits, which are the slots' in the tables: the
@@ -398,7 +399,7 @@ private:
 
         void agrandir()
         {
-            std::vector<Entree> entrees(m_entrees.size() * 2, Entree{});
+            VecteurCompte<Entree> entrees(m_entrees.size() * 2, Entree{});
             const size_t masque = entrees.size() - 1;
             const int d = decalage(entrees.size());
             for (const Entree &e : m_entrees) {
@@ -413,7 +414,7 @@ private:
             m_decalage = d;
         }
 
-        std::vector<Entree> m_entrees;
+        VecteurCompte<Entree> m_entrees;
         int m_decalage;
         size_t m_nombre = 0;
     };
@@ -427,8 +428,8 @@ private:
     size_t m_entreesLocales = 64; // the size of each part's table as it starts
     // For each table and each of its keys, by place: the key's place in the merged table where
     // its first occurrence is in that table, kAucun elsewhere.
-    std::vector<std::vector<quint32>> m_numeros;
-    std::vector<std::vector<Entree>> m_reportees;
+    std::vector<VecteurCompte<quint32>> m_numeros;
+    std::vector<VecteurCompte<Entree>> m_reportees;
     TableMots m_tout;
 };
 

@@ -7,14 +7,12 @@
 #include "coeur/comptage.h"
 #include "lecture/chargementparallele.h"
 
+#include <QElapsedTimer>
 #include <QFile>
 #include <QFileInfo>
 
+#include <limits>
 #include <new>
-
-#ifdef __GLIBC__
-#include <malloc.h>
-#endif
 
 #ifdef Q_OS_UNIX
 #include <cerrno>
@@ -30,8 +28,9 @@
 namespace
 {
 
-// Between two looks at the memory left, in bytes read.
+// Between two looks at the tables' needs, in bytes read, or in milliseconds.
 constexpr qint64 kControleMemoire = qint64(32) << 20;
+constexpr qint64 kControleMemoireMs = 50;
 
 // Whether the file lies on one of the kernel's own file systems, whose files tell a size (0, or
 // a page) that is not that of what they hold: those are read to their end.
@@ -63,13 +62,16 @@ bool fichierDuNoyau(int fd)
 #endif
 }
 
-// Gives the memory that this thread freed back to the system: the window's thread, which fills
-// the tables next, allocates from other pools than this one.
-void rendreMemoireLibre()
+// Whether the system itself is down to the margin that the budget leaves it, while the analysis
+// holds more than the least budget: what the merge holds outside the account, or what other
+// programs took since the analysis started, would otherwise take the rest.
+bool systemeAuBout()
 {
-#ifdef __GLIBC__
-    malloc_trim(0);
-#endif
+    const MemoireRestante m = memoireRestante();
+    if (m.systeme == std::numeric_limits<qint64>::max() || m.totale <= 0)
+        return false;
+    return m.systeme < BudgetMemoire::margeSysteme(m.totale) &&
+           compteMemoire::pris() > BudgetMemoire::kBudgetMinimum;
 }
 
 } // namespace
@@ -141,17 +143,23 @@ AnalyseFichier::Issue AnalyseFichier::compter(QFile &fic, const BudgetMemoire &b
     compteur.setAnnulation(&m_annulation);
     bool memoireEpuisee = false;
     qint64 dernierControle = 0;
+    QElapsedTimer depuisControle;
+    depuisControle.start();
     // Every block the counters take is held to the budget as they take it. Counting stops too
     // as soon as the tables of the keys found so far could not be shown within it, once the
     // counters' own tables are freed.
     const auto suivre = [&](const ChargeurParallele::Avancement &a) {
         m_octetsLus.store(a.octetsLus, std::memory_order_relaxed);
-        // A count started anew on one counter reads from the start again.
-        if (a.octetsLus >= dernierControle + kControleMemoire || a.octetsLus < dernierControle) {
+        // A count started anew on one counter reads from the start again; the merge reads
+        // nothing, and is weighed every so often.
+        if (a.octetsLus >= dernierControle + kControleMemoire || a.octetsLus < dernierControle ||
+            depuisControle.hasExpired(kControleMemoireMs)) {
             dernierControle = a.octetsLus;
+            depuisControle.start();
             const qint64 besoin = a.clesDistinctes * kOctetsParLigne;
             memoireEpuisee = besoin > budget.reste() + a.octetsOccupes;
         }
+        memoireEpuisee = memoireEpuisee || systemeAuBout();
         return !memoireEpuisee && !m_annulation.estAnnule();
     };
     const qint64 taille = this->taille();
@@ -184,12 +192,17 @@ AnalyseFichier::Issue AnalyseFichier::compter(QFile &fic, const BudgetMemoire &b
     if (lu == ChargeurTexte::Issue::ErreurLecture)
         return Issue::LectureImpossible;
 
-    // The counter's tables are freed before the window fills its own.
+    // The tables of the keys counted, and the window's rows, must fit once the counter is gone;
+    // its tables are freed before the window fills its own.
+    if (compteur.clesDistinctes() * kOctetsParLigne > budget.reste() + compteur.octetsOccupes())
+        return Issue::MemoireInsuffisante;
     TablesFrequences tables = compteur.tables(m_fils);
     m_mots = std::move(tables.mots);
     m_lettres = std::move(tables.lettres);
     compteur = CompteurFrequences();
-    rendreMemoireLibre();
+    // The window's thread, which fills the tables next, allocates from other heaps than the
+    // ones the counters freed.
+    rendreTasLibres();
     m_annulation.verifier();
     return Issue::Lue;
 }

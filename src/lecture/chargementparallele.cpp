@@ -31,6 +31,7 @@
 #include "lecture/planranges.h"
 
 #include "base/annulation.h"
+#include "base/memoire.h"
 #include "base/parallele.h"
 #include "coeur/comptage.h"
 #include "coeur/fusioncompteurs.h"
@@ -114,7 +115,9 @@ ChargeurTexte::Issue ChargeurParallele::charger(const Lecture &lire, qint64 tail
         if (!unSuffirait)
             throw;
     }
-    // Every counter is gone: the text is counted anew by one, which needs no merge either.
+    // Every counter is gone, and what they freed in the heaps goes back to the system: the text
+    // is counted anew by one, which needs no merge either.
+    rendreTasLibres();
     return chargerSur(1, lire, taille, compteur, suivi, unSuffirait);
 }
 
