@@ -160,10 +160,10 @@ ChargeurTexte::Issue ChargeurParallele::chargerSur(int fils, const Lecture &lire
     };
     CompteursRanges comptes = comptage.compterSurLEquipe(suivre);
     // Where memory ran out, in the count or in the merge, one counter may need much less than
-    // several: where the same keys came back to each, each held them all. Where they did not
-    // (a list of distinct words), one counter needs about as much as all of them, and comes to
-    // the same end, later.
-    unSuffirait = comptage.compteursOuverts() > 1;
+    // several: where the same keys came back to each, each held them all. Where they never
+    // came back (a list of distinct words), one counter needs about as much as all of them, and
+    // would come to the same end, minutes later on one thread.
+    unSuffirait = comptage.compteursOuverts() > 1 && !comptage.clesSansRetour();
     if (arret.estAnnule())
         return comptage.issue();
     // Every thread takes part in the merge, even one that got no range.

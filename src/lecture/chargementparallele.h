@@ -68,7 +68,8 @@ public:
     // and must be empty. Fewer bytes than `taille` is a read error. Memory that runs out
     // throws std::bad_alloc, once every thread has stopped. Where several counters ran out of
     // memory, one counter, which holds each key once where the same keys came back to each of
-    // them, counts the text anew on this thread before that.
+    // them, counts the text anew on this thread before that, unless the keys never came back
+    // (ComptageRanges::clesSansRetour()).
     ChargeurTexte::Issue charger(const Lecture &lire, qint64 taille, CompteurFrequences &compteur,
                                  const Suivi &suivi = {}) const;
 

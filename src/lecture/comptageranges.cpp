@@ -20,6 +20,15 @@
 #include <optional>
 #include <utility>
 
+namespace
+{
+// Where keys never come back, a counter finds as many new keys a byte in each range as in its
+// first (a little fewer where the words grow longer: numbers that gain a digit); where they
+// come back, fewer and fewer: in 300 MB of words drawn from 1.78 M, the later ranges of the
+// counters gave 0.45 to 0.64 of their first range's; in a list of 20 M distinct words, 1.00.
+constexpr double kPartDesClesSansRetour = 0.8;
+} // namespace
+
 ComptageRanges::ComptageRanges(const ChargeurParallele::Lecture &lire, const decoupage::Plan &plan,
                                qint64 tailleBloc, int fils, DrapeauAnnulation &arret,
                                const BudgetMemoire *budget)
@@ -114,6 +123,10 @@ void ComptageRanges::travailler(int indice)
         std::vector<int> siennes; // the ranges it counted, in the order of the text
         QByteArray bloc;
         EtatCompteur &etat = m_etats[size_t(indice)];
+        // The keys per byte of the counter's first range, and where its last one started.
+        double parOctetAuDebut = 0;
+        qsizetype clesAvant = 0;
+        qint64 octetsAvant = 0;
         for (int i; (i = prendreRange(compteur.has_value())) >= 0;) {
             if (!compteur) {
                 compteur.emplace();
@@ -122,6 +135,16 @@ void ComptageRanges::travailler(int indice)
             }
             siennes.push_back(i);
             compter(m_plan.ranges[size_t(i)], *compteur, bloc, etat);
+            const qsizetype cles = compteur->clesDistinctes();
+            const qint64 octets = etat.octetsLus.load(std::memory_order_relaxed);
+            if (siennes.size() == 1)
+                parOctetAuDebut = double(cles) / double(std::max<qint64>(1, octets));
+            else
+                noterRetourDesCles(double(cles - clesAvant) /
+                                       double(std::max<qint64>(1, octets - octetsAvant)) <
+                                   parOctetAuDebut * kPartDesClesSansRetour);
+            clesAvant = cles;
+            octetsAvant = octets;
             // Where most keys are new, each counter meets mostly its own: every worker may
             // count.
             if (compteur->clesSurtoutNouvelles())
@@ -193,6 +216,21 @@ bool ComptageRanges::placePourUnCompteur() const
     const double unCompteur =
         std::max(double(plusGros), (connu ? parOctet : kOctetsParOctetAuPlus) * double(m_rangeMax));
     return double(m_budget->reste() + occupes) >= double(m_compteursOuverts + 2) * unCompteur;
+}
+
+// Under no lock: a counter ended a range after its first, and told whether it found there fewer
+// new keys a byte than kPartDesClesSansRetour of those of its first.
+void ComptageRanges::noterRetourDesCles(bool reviennent)
+{
+    const std::lock_guard garde(m_verrou);
+    m_secondesRanges = true;
+    m_clesReviennent = m_clesReviennent || reviennent;
+}
+
+bool ComptageRanges::clesSansRetour() const
+{
+    const std::lock_guard garde(m_verrou);
+    return m_secondesRanges && !m_clesReviennent;
 }
 
 int ComptageRanges::compteursOuverts() const

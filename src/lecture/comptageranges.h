@@ -53,6 +53,10 @@ public:
     ChargeurParallele::Avancement avancement() const;
     // How many counters opened.
     int compteursOuverts() const;
+    // Whether the keys never came back: some counter counted a range after its first, and no
+    // counter found in such a range clearly fewer new keys a byte than in its first (a list of
+    // distinct words, where one counter needs as much as all of them).
+    bool clesSansRetour() const;
     // Stops every worker; the first failure told stays.
     void arreter(Echec e);
     // What the failure makes of the load; memory that ran out throws std::bad_alloc.
@@ -72,6 +76,7 @@ private:
     void travailler(int indice);
     int prendreRange(bool aUnCompteur);
     bool placePourUnCompteur() const;
+    void noterRetourDesCles(bool reviennent);
     void ouvrirATous();
     void rendre(CompteurFrequences compteur, std::vector<int> siennes);
 
@@ -95,6 +100,8 @@ private:
     int m_compteursOuverts = 0;
     // The workers that count ranges, at most: all of them once most keys are found new.
     int m_compteursMax;
+    bool m_secondesRanges = false;
+    bool m_clesReviennent = false;
     CompteursRanges m_rendus;
     Echec m_echec = Echec::Aucun;
 };
