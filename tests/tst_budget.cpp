@@ -211,8 +211,9 @@ void TstBudget::compteursSelonLeBudget()
     QCOMPARE(compteur.tableLettres().texte, seul.tableLettres().texte);
 }
 
-// What one thread counts within a budget, all of them count within it too, whatever the number
-// of cores: counters that would outgrow it together leave the text to one.
+// What one thread counts within a budget, all of them count within it too (with room for their
+// stacks, and a quarter more: the search finds the budget within a quarter), whatever the
+// number of cores: counters that would outgrow it together leave the text to one.
 void TstBudget::cequUnFilCompteTousLeComptent()
 {
     const QByteArray texte = vocabulaireRepete(400'000 / kEchelle, (qint64(64) << 20) / kEchelle);
@@ -240,7 +241,7 @@ void TstBudget::cequUnFilCompteTousLeComptent()
     QCOMPARE(seul->issue(), AnalyseFichier::Issue::Lue);
     const int fils = std::max(8, QThread::idealThreadCount());
     const std::unique_ptr<AnalyseFichier> tous =
-        analyser(fils, budget + budget / 10 + qint64(fils) * kPileFil);
+        analyser(fils, budget + budget / 4 + qint64(fils) * kPileFil);
     qInfo("one thread counts it within %lld MiB", budget >> 20);
     QCOMPARE(tous->issue(), AnalyseFichier::Issue::Lue);
     QCOMPARE(tous->mots().texte, seul->mots().texte);

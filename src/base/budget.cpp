@@ -62,7 +62,8 @@ qint64 compteMemoire::pris() noexcept
 }
 
 BudgetMemoire::BudgetMemoire(qint64 octets)
-    : m_plafond(compteMemoire::pris() + std::clamp<qint64>(octets, 0, kSansPlafond / 4))
+    : m_octets(std::clamp<qint64>(octets, 0, kSansPlafond / 4)),
+      m_plafond(compteMemoire::pris() + m_octets)
 {
     const std::lock_guard garde(verrouPlafonds());
     plafonds().insert(m_plafond);

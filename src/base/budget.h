@@ -57,6 +57,8 @@ public:
     BudgetMemoire &operator=(const BudgetMemoire &) = delete;
 
     qint64 plafond() const { return m_plafond; }
+    // What the budget gave as it started: what its work may hold at most, all at once.
+    qint64 octets() const { return m_octets; }
     // What may still be taken under this budget's ceiling: 0 once it is reached.
     qint64 reste() const;
 
@@ -74,6 +76,7 @@ public:
     static constexpr qint64 kBudgetMinimum = qint64(64) << 20;
 
 private:
+    qint64 m_octets;
     qint64 m_plafond;
 };
 

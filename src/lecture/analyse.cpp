@@ -146,8 +146,8 @@ AnalyseFichier::Issue AnalyseFichier::compter(QFile &fic, const BudgetMemoire &b
     QElapsedTimer depuisControle;
     depuisControle.start();
     // Every block the counters take is held to the budget as they take it. Counting stops too
-    // as soon as the tables of the keys found so far could not be shown within it, once the
-    // counters' own tables are freed.
+    // as soon as the tables of the keys found so far could not be shown within the whole of
+    // it, once everything the count holds is freed.
     const auto suivre = [&](const ChargeurParallele::Avancement &a) {
         m_octetsLus.store(a.octetsLus, std::memory_order_relaxed);
         // A count started anew on one counter reads from the start again; the merge reads
@@ -156,8 +156,7 @@ AnalyseFichier::Issue AnalyseFichier::compter(QFile &fic, const BudgetMemoire &b
             depuisControle.hasExpired(kControleMemoireMs)) {
             dernierControle = a.octetsLus;
             depuisControle.start();
-            const qint64 besoin = a.clesDistinctes * kOctetsParLigne;
-            memoireEpuisee = besoin > budget.reste() + a.octetsOccupes;
+            memoireEpuisee = a.clesDistinctes * kOctetsParLigne > budget.octets();
         }
         memoireEpuisee = memoireEpuisee || systemeAuBout();
         return !memoireEpuisee && !m_annulation.estAnnule();
@@ -194,7 +193,7 @@ AnalyseFichier::Issue AnalyseFichier::compter(QFile &fic, const BudgetMemoire &b
 
     // The tables of the keys counted, and the window's rows, must fit once the counter is gone;
     // its tables are freed before the window fills its own.
-    if (compteur.clesDistinctes() * kOctetsParLigne > budget.reste() + compteur.octetsOccupes())
+    if (compteur.clesDistinctes() * kOctetsParLigne > budget.octets())
         return Issue::MemoireInsuffisante;
     TablesFrequences tables = compteur.tables(m_fils);
     m_mots = std::move(tables.mots);
