@@ -31,6 +31,9 @@ namespace
 // Between two looks at the tables' needs, in bytes read, or in milliseconds.
 constexpr qint64 kControleMemoire = qint64(32) << 20;
 constexpr qint64 kControleMemoireMs = 50;
+// Between two looks at what the system leaves, in milliseconds: each reads a few of the
+// kernel's files.
+constexpr qint64 kControleSystemeMs = 10;
 
 // Whether the file lies on one of the kernel's own file systems, whose files tell a size (0, or
 // a page) that is not that of what they hold: those are read to their end.
@@ -145,6 +148,8 @@ AnalyseFichier::Issue AnalyseFichier::compter(QFile &fic, const BudgetMemoire &b
     qint64 dernierControle = 0;
     QElapsedTimer depuisControle;
     depuisControle.start();
+    QElapsedTimer depuisSysteme;
+    depuisSysteme.start();
     // Every block the counters take is held to the budget as they take it. Counting stops too
     // as soon as the tables of the keys found so far could not be shown within the whole of
     // it, once everything the count holds is freed.
@@ -158,7 +163,10 @@ AnalyseFichier::Issue AnalyseFichier::compter(QFile &fic, const BudgetMemoire &b
             depuisControle.start();
             memoireEpuisee = a.clesDistinctes * kOctetsParLigne > budget.octets();
         }
-        memoireEpuisee = memoireEpuisee || systemeAuBout();
+        if (depuisSysteme.hasExpired(kControleSystemeMs)) {
+            depuisSysteme.start();
+            memoireEpuisee = memoireEpuisee || systemeAuBout();
+        }
         return !memoireEpuisee && !m_annulation.estAnnule();
     };
     const qint64 taille = this->taille();
