@@ -78,6 +78,12 @@ bool remettrePic()
     return f.open(QIODevice::WriteOnly) && f.write("5") == 1;
 }
 
+// Starts `fils` threads of the team, which then wait a few seconds for work.
+void demarrerLEquipe(int fils)
+{
+    enParallele(fils, fils, [](int) { QThread::msleep(20); });
+}
+
 } // namespace
 
 class TstBudget : public QObject
@@ -169,7 +175,7 @@ void TstBudget::compteursSelonLeBudget_data()
     QTest::addColumn<double>("compteurs"); // the room of the budget, in counters
     QTest::addColumn<int>("auPlus");       // the counters that may open
     QTest::newRow("sans budget") << 0.0 << 1000;
-    QTest::newRow("un seul") << 2.0 << 1;
+    QTest::newRow("un seul") << 2.5 << 1;
     QTest::newRow("cinq au plus") << 6.5 << 5;
 }
 
@@ -179,6 +185,8 @@ void TstBudget::compteursSelonLeBudget()
 {
     QFETCH(double, compteurs);
     QFETCH(int, auPlus);
+    if (kSousSanitizer && compteurs > 0)
+        QSKIP("the sanitizers' allocator changes what a counter takes against what it reads");
     const QByteArray texte = vocabulaireRepete(200'000 / kEchelle, (qint64(48) << 20) / kEchelle);
     const auto lecture = ChargeurParallele::lectureMemoire(texte);
 
@@ -188,10 +196,12 @@ void TstBudget::compteursSelonLeBudget()
     const qint64 unCompteur = seul.octetsOccupes();
 
     const int fils = std::max(4, QThread::idealThreadCount());
-    // The threads that the team may start meanwhile take their stacks from the budget too.
+    // The team's threads are there before the budget, their stacks outside it; the one more
+    // that the count may start takes its stack from it.
+    demarrerLEquipe(fils);
     std::optional<BudgetMemoire> budget;
     if (compteurs > 0)
-        budget.emplace(qint64(compteurs * double(unCompteur)) + qint64(fils) * kPileFil);
+        budget.emplace(qint64(compteurs * double(unCompteur)) + 2 * qint64(kPileFil));
     ChargeurParallele chargeur(fils);
     chargeur.setTailleRange(qint64(4) << 20);
     chargeur.setBudget(budget ? &*budget : nullptr);
@@ -240,6 +250,7 @@ void TstBudget::cequUnFilCompteTousLeComptent()
     }
     QCOMPARE(seul->issue(), AnalyseFichier::Issue::Lue);
     const int fils = std::max(8, QThread::idealThreadCount());
+    demarrerLEquipe(fils);
     const std::unique_ptr<AnalyseFichier> tous =
         analyser(fils, budget + budget / 4 + qint64(fils) * kPileFil);
     qInfo("one thread counts it within %lld MiB", budget >> 20);
