@@ -218,8 +218,8 @@ bool ComptageRanges::placePourUnCompteur() const
     return double(m_budget->reste() + occupes) >= double(m_compteursOuverts + 2) * unCompteur;
 }
 
-// Under no lock: a counter ended a range after its first, and told whether it found there fewer
-// new keys a byte than kPartDesClesSansRetour of those of its first.
+// Called with no lock held: a counter ended a range after its first, and told whether it found
+// there fewer new keys a byte than kPartDesClesSansRetour of those of its first.
 void ComptageRanges::noterRetourDesCles(bool reviennent)
 {
     const std::lock_guard garde(m_verrou);
