@@ -100,3 +100,15 @@ qint64 CompteurFrequences::nombreCaracteresMots() const
 {
     return d->nombreCaracteresMots();
 }
+
+SequencesUtf8 CompteurFrequences::sequencesUtf8() const
+{
+    return d->sequencesUtf8();
+}
+
+void CompteurFrequences::vider()
+{
+    const DrapeauAnnulation *const annulation = d->annulation();
+    d = std::make_unique<MoteurComptage>();
+    d->setAnnulation(annulation);
+}

@@ -30,6 +30,14 @@ struct PaireComptage {
     qsizetype taille() const { return cles.size(); }
 };
 
+// What a text read as UTF-8 held beyond ASCII: the bytes that start no valid sequence, each of
+// which QStringDecoder makes a replacement character, and the valid sequences of two bytes or
+// more. A text's reader tells from them whether the text is UTF-8 at all.
+struct SequencesUtf8 {
+    qint64 invalides = 0;
+    qint64 multiOctets = 0;
+};
+
 // The places of the keys sorted by count, highest first; equal counts keep the order of first
 // occurrence.
 std::vector<qsizetype> ordreParCompte(const PaireComptage &paire);
@@ -92,6 +100,14 @@ public:
 
     // Number of word characters counted so far.
     qint64 nombreCaracteresMots() const;
+
+    // The sequences of the UTF-8 text counted so far (ajouterUtf8EnMinuscules), once
+    // terminer() has been called: a byte left open by the end of the text (dernier) is one of
+    // the invalid ones.
+    SequencesUtf8 sequencesUtf8() const;
+
+    // Forgets everything counted, as a new counter; the flag of setAnnulation() stays.
+    void vider();
 
     // Whether most of the keys read so far were new (a word list, say), judged once enough of
     // them have been read. Several counters then cost little more than one: each meets mostly

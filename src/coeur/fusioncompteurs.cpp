@@ -11,6 +11,7 @@ struct FusionCompteurs::Donnees {
     std::vector<CompteurFrequences> compteurs;
     std::optional<TableMots<char16_t>::Fusion> fusion;
     qint64 caracteresMots = 0;
+    SequencesUtf8 sequences;
 };
 
 FusionCompteurs::FusionCompteurs(std::vector<CompteurFrequences> compteurs,
@@ -26,6 +27,8 @@ FusionCompteurs::FusionCompteurs(std::vector<CompteurFrequences> compteurs,
         MoteurComptage &c = *d->compteurs[r].d;
         tables.push_back(&c.m_mots);
         d->caracteresMots += c.m_caracteresMots;
+        d->sequences.invalides += c.m_sequences.invalides;
+        d->sequences.multiOctets += c.m_sequences.multiOctets;
         nombreEtendues += etendues[r].size();
     }
     // Each stretch's keys, in the order of the text.
@@ -74,5 +77,6 @@ CompteurFrequences FusionCompteurs::terminer()
     CompteurFrequences tout;
     tout.d->m_mots = d->fusion->terminer();
     tout.d->m_caracteresMots = d->caracteresMots;
+    tout.d->m_sequences = d->sequences;
     return tout;
 }

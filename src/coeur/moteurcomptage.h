@@ -77,6 +77,7 @@ public:
     std::vector<qsizetype> finsEtendues() const;
     void fusionner(MoteurComptage &&suivant);
     void setAnnulation(const DrapeauAnnulation *annulation);
+    const DrapeauAnnulation *annulation() const { return m_annulation; }
     static void preparer() { TablesUnicode::instance(); }
 
     PaireComptage mots() const;
@@ -89,6 +90,7 @@ public:
     qsizetype clesDistinctes() const { return m_mots.taille() + m_brutes.table.taille(); }
     qint64 octetsOccupes() const { return m_mots.octets() + m_brutes.table.octets(); }
     qint64 nombreCaracteresMots() const { return m_caracteresMots; }
+    SequencesUtf8 sequencesUtf8() const { return m_sequences; }
     bool clesSurtoutNouvelles() const;
 
 private:
@@ -172,7 +174,8 @@ private:
     size_t m_nombreJetons = 0;
     qint64 m_poids = 1; // how often the words read now count
     qint64 m_caracteresMots = 0;
-    qint64 m_motsLus = 0; // words counted, each as often as it counts
+    qint64 m_motsLus = 0;      // words counted, each as often as it counts
+    SequencesUtf8 m_sequences; // of the UTF-8 decoded, each as often as it counts
     TableMots<char16_t> m_mots;
     const DrapeauAnnulation *m_annulation = nullptr;
 

@@ -56,6 +56,9 @@ void MoteurComptage::fusionner(MoteurComptage &&suivant)
     suivant.m_caracteresMots = 0;
     m_motsLus += suivant.m_motsLus;
     suivant.m_motsLus = 0;
+    m_sequences.invalides += suivant.m_sequences.invalides;
+    m_sequences.multiOctets += suivant.m_sequences.multiOctets;
+    suivant.m_sequences = {};
 }
 
 void MoteurComptage::setAnnulation(const DrapeauAnnulation *annulation)

@@ -16,6 +16,9 @@ qsizetype MoteurComptage::convertirUtf8(QByteArrayView octets, bool dernier)
     const auto *const fin = debut + octets.size();
     const auto suite = [](uchar b) { return (b & 0xC0) == 0x80; };
     const uchar *p = debut;
+    // The sequences met, which count as often as the words do.
+    qint64 invalides = 0;
+    qint64 multiOctets = 0;
     while (p < fin) {
         const uchar *const finEtendue = p + std::min<qsizetype>(fin - p, kEtendue);
         Ecriture e = ouvrir(size_t(finEtendue - p) + kDebordementSequence);
@@ -31,6 +34,7 @@ qsizetype MoteurComptage::convertirUtf8(QByteArrayView octets, bool dernier)
             }
             if (b >= 0xC2 && b < 0xE0 && fin - p >= 2 && suite(p[1])) { // the common two-byte case
                 ajouterUniteEnMinuscule(t, e, char16_t(((b & 0x1F) << 6) | (p[1] & 0x3F)));
+                ++multiOctets;
                 p += 2;
                 continue;
             }
@@ -39,6 +43,7 @@ qsizetype MoteurComptage::convertirUtf8(QByteArrayView octets, bool dernier)
             char32_t code;
             if (b < 0xC2) { // a continuation byte, or the start of an overlong form
                 separer(e);
+                ++invalides;
                 ++p;
                 continue;
             } else if (b < 0xE0) {
@@ -49,6 +54,7 @@ qsizetype MoteurComptage::convertirUtf8(QByteArrayView octets, bool dernier)
                 longueur = 4, minimum = 0x10000, code = b & 0x07;
             } else {
                 separer(e);
+                ++invalides;
                 ++p;
                 continue;
             }
@@ -59,18 +65,23 @@ qsizetype MoteurComptage::convertirUtf8(QByteArrayView octets, bool dernier)
             if (i <= disponibles || (i < longueur && dernier)) {
                 // Not a sequence: this byte alone stands for one replacement character.
                 separer(e);
+                ++invalides;
                 ++p;
                 continue;
             }
             if (i < longueur) { // cut by the end of the bytes: wait for the rest
                 fermer(e);
+                m_sequences.invalides += invalides * m_poids;
+                m_sequences.multiOctets += multiOctets * m_poids;
                 return p - debut;
             }
             if (code < minimum || QChar::isSurrogate(code) || code > QChar::LastValidCodePoint) {
                 separer(e);
+                ++invalides;
                 ++p;
                 continue;
             }
+            ++multiOctets;
             p += longueur;
             if (code < 0x10000)
                 ajouterUniteEnMinuscule(t, e, char16_t(code));
@@ -79,6 +90,8 @@ qsizetype MoteurComptage::convertirUtf8(QByteArrayView octets, bool dernier)
         }
         fermer(e);
     }
+    m_sequences.invalides += invalides * m_poids;
+    m_sequences.multiOctets += multiOctets * m_poids;
     return p - debut;
 }
 
