@@ -39,6 +39,13 @@ inline QByteArray utf8Invalide()
                       " \xF8\x88\x80\x80\x80op\xFEqr\xE2\x82");
 }
 
+// The same broken UTF-8 behind more valid multi-byte sequences than it has invalid ones: still
+// UTF-8, whose invalid bytes are replacement characters.
+inline QByteArray utf8Abime()
+{
+    return QStringLiteral("été où ça Noël ").repeated(8).toUtf8() + utf8Invalide();
+}
+
 // UTF-32 of this byte order, behind its mark, with units that are no character: above U+10FFFF
 // (0x00A20400, which Qt 6.4 decodes as "A"; 0x00110000; 0xFFFFFFFF) and surrogates, between
 // letters, and a letter outside the basic plane.

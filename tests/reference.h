@@ -10,8 +10,13 @@
 #include <QBuffer>
 #include <QMap>
 #include <QString>
+#include <QStringDecoder>
 #include <QStringList>
 #include <QTextStream>
+
+#include <array>
+
+#include <iconv.h>
 
 struct Reference {
     QMap<QString, qint64> mots;
@@ -21,10 +26,63 @@ struct Reference {
     qint64 caracteresMots = 0;
 };
 
+// Windows-1252 from the C library's iconv, byte by byte. Its CP1252 leaves five bytes
+// unassigned, as Microsoft's table does (0x81, 0x8D, 0x8F, 0x90, 0x9D): the WHATWG table makes
+// each the C1 control of the same number.
+inline QString decoderWindows1252(const QByteArray &octets)
+{
+    static const std::array<char16_t, 256> table = [] {
+        std::array<char16_t, 256> t{};
+        iconv_t c = iconv_open("UTF-16LE", "CP1252");
+        if (c == iconv_t(-1))
+            qFatal("iconv has no CP1252");
+        for (int b = 0; b < 256; ++b) {
+            char entree = char(b);
+            char sortie[4] = {};
+            char *e = &entree;
+            char *s = sortie;
+            size_t resteEntree = 1;
+            size_t resteSortie = sizeof sortie;
+            iconv(c, nullptr, nullptr, nullptr, nullptr);
+            if (iconv(c, &e, &resteEntree, &s, &resteSortie) == size_t(-1))
+                t[size_t(b)] = char16_t(b); // unassigned: the control of that number
+            else
+                t[size_t(b)] = char16_t(uchar(sortie[0]) | (uchar(sortie[1]) << 8));
+        }
+        iconv_close(c);
+        return t;
+    }();
+    QString texte(octets.size(), Qt::Uninitialized);
+    for (qsizetype i = 0; i < octets.size(); ++i)
+        texte[i] = QChar(table[uchar(octets[i])]);
+    return texte;
+}
+
+// Whether bytes with no byte-order mark are not UTF-8: decoded at once, in one call that leaves
+// a sequence cut short by the end waiting, their invalid sequences (each a NUL, beyond the NUL
+// bytes they hold) outnumber their valid multi-byte ones (each a character above 0x7F, a
+// surrogate pair as one).
+inline bool referenceHorsUtf8(const QByteArray &octets)
+{
+    if (QStringConverter::encodingForData(octets))
+        return false;
+    QStringDecoder decodeur(QStringConverter::Utf8, QStringConverter::Flag::ConvertInvalidToNull);
+    const QString texte = decodeur(octets);
+    qint64 invalides = -qint64(octets.count('\0'));
+    qint64 multiOctets = 0;
+    for (const QChar c : texte) {
+        if (c.unicode() == 0)
+            ++invalides;
+        else if (c.unicode() >= 0x80 && !c.isLowSurrogate())
+            ++multiOctets;
+    }
+    return invalides > multiOctets;
+}
+
 // A whole file, decoded at once. UTF-32 (told by its byte-order mark) is read here unit by
 // unit, for Qt's decoder turns some invalid units into letters: a unit above U+10FFFF or a
 // surrogate is one replacement character, and bytes short of a last whole unit are dropped.
-// Anything else goes through QTextStream.
+// Bytes that are not UTF-8 are Windows-1252. Anything else goes through QTextStream.
 inline QString decoderReference(const QByteArray &octets)
 {
     const bool le = octets.startsWith(QByteArray("\xFF\xFE\0\0", 4));
@@ -45,6 +103,8 @@ inline QString decoderReference(const QByteArray &octets)
         }
         return texte;
     }
+    if (referenceHorsUtf8(octets))
+        return decoderWindows1252(octets);
     QByteArray copie = octets;
     QBuffer tampon(&copie);
     tampon.open(QIODevice::ReadOnly);

@@ -65,6 +65,7 @@ void TstChargement::blocsCommeTexteEntier_data()
     lignesEncodages(texte);
     QTest::newRow("marque seule") << QByteArray("\xFF\xFE");
     QTest::newRow("utf-8 invalide") << utf8Invalide();
+    QTest::newRow("utf-8 abîmé") << utf8Abime();
     QTest::newRow("utf-32 le invalide") << utf32Invalide(false);
     QTest::newRow("utf-32 be invalide") << utf32Invalide(true);
     QTest::newRow("NUL") << QByteArray::fromRawData("mot\0mot \0\0 autre\0",

@@ -149,6 +149,7 @@ void TstParallele::commeUnSeulFil_data()
     QTest::newRow("utf-16 impair") << encoder(QStringConverter::Utf16LE, melange) + 'x';
     QTest::newRow("marque seule") << QByteArray("\xFF\xFE");
     QTest::newRow("utf-8 invalide") << utf8Invalide() + " " + utf8Invalide();
+    QTest::newRow("utf-8 abîmé") << utf8Abime() + " " + utf8Abime();
     QTest::newRow("utf-32 invalide") << utf32Invalide(false).repeated(40);
     QTest::newRow("NUL") << QByteArray::fromRawData("mot\0mot \0\0 autre\0",
                                                     sizeof "mot\0mot \0\0 autre\0" - 1);

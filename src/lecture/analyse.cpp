@@ -99,6 +99,7 @@ void AnalyseFichier::executer()
         m_issue = Issue::MemoireInsuffisante;
     }
     if (m_issue != Issue::Lue) {
+        m_windows1252 = false;
         m_mots = {};
         m_lettres = {};
     }
@@ -177,7 +178,7 @@ AnalyseFichier::Issue AnalyseFichier::compter(QFile &fic, const BudgetMemoire &b
         chargeur.setTailleBloc(m_tailleBloc);
         chargeur.setBudget(&budget);
         lu = chargeur.charger(ChargeurParallele::lectureFichier(fic.handle()), taille, compteur,
-                              suivre);
+                              suivre, &m_windows1252);
     } else
 #endif
     {
@@ -189,7 +190,7 @@ AnalyseFichier::Issue AnalyseFichier::compter(QFile &fic, const BudgetMemoire &b
                      [&](qint64 lus) {
                          return suivre({lus, compteur.clesDistinctes(), compteur.octetsOccupes()});
                      },
-                     taille > 0 ? taille : -1);
+                     taille > 0 ? taille : -1, &m_windows1252);
     }
     fic.close();
     if (memoireEpuisee)

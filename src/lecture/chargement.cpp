@@ -3,6 +3,7 @@
 #include "lecture/chargement.h"
 
 #include "coeur/comptage.h"
+#include "lecture/windows1252.h"
 
 #include <QtEndian>
 
@@ -10,11 +11,14 @@
 #include <cstring>
 #include <optional>
 
-VerseurTexte::VerseurTexte(QStringConverter::Encoding encodage, CompteurFrequences &compteur)
+VerseurTexte::VerseurTexte(QStringConverter::Encoding encodage, bool windows1252,
+                           CompteurFrequences &compteur)
     : m_compteur(compteur)
 {
     switch (encodage) {
     case QStringConverter::Utf8:
+        if (windows1252)
+            m_forme = Forme::Windows1252;
         break;
     case QStringConverter::Utf32LE:
         m_forme = Forme::Utf32Le;
@@ -34,6 +38,16 @@ qsizetype VerseurTexte::verser(QByteArray &bloc, qsizetype octets, bool dernier)
     if (m_forme == Forme::Utf32Le || m_forme == Forme::Utf32Be)
         return verserUtf32(bloc, octets, dernier);
     const QByteArrayView texte(bloc.constData(), octets);
+    if (m_forme == Forme::Windows1252) {
+        // Each byte is a whole character: none waits for the next block.
+        m_utf8.resize(windows1252::kOctetsUtf8ParOctet * octets);
+        const qsizetype n = windows1252::versUtf8(texte, m_utf8.data());
+        const qsizetype utilises =
+            m_compteur.ajouterUtf8EnMinuscules(QByteArrayView(m_utf8.constData(), n), dernier);
+        Q_ASSERT(utilises == n);
+        Q_UNUSED(utilises);
+        return 0;
+    }
     if (!m_decodeur) {
         const qsizetype utilises = m_compteur.ajouterUtf8EnMinuscules(texte, dernier);
         const qsizetype enAttente = octets - utilises;
@@ -101,14 +115,63 @@ QStringConverter::Encoding ChargeurTexte::encodagePour(QByteArrayView debut)
     return QStringConverter::Utf8;
 }
 
+bool ChargeurTexte::horsUtf8(const SequencesUtf8 &sequences, QByteArrayView debut,
+                             QByteArrayView fin)
+{
+    if (debut.startsWith("\xEF\xBB\xBF"))
+        return false;
+    // A sequence cut short by the end: a byte that starts a sequence of two to four, then
+    // fewer continuation bytes than it needs. Read as UTF-8, each of its bytes was an invalid
+    // one. Whether the continuations it has fit the start (an overlong form, a surrogate) is
+    // not looked at: QStringDecoder waits for the rest either way.
+    const auto suite = [](char b) { return (uchar(b) & 0xC0) == 0x80; };
+    qsizetype suites = 0;
+    while (suites < 3 && suites < fin.size() && suite(fin[fin.size() - 1 - suites]))
+        ++suites;
+    qint64 coupees = 0;
+    if (suites < fin.size()) {
+        const auto tete = uchar(fin[fin.size() - 1 - suites]);
+        const qsizetype longueur = tete >= 0xC2 && tete < 0xE0   ? 2
+                                   : tete >= 0xE0 && tete < 0xF0 ? 3
+                                   : tete >= 0xF0 && tete < 0xF5 ? 4
+                                                                 : 0;
+        if (suites + 1 < longueur)
+            coupees = suites + 1;
+    }
+    return sequences.invalides - coupees > sequences.multiOctets;
+}
+
 ChargeurTexte::Issue ChargeurTexte::charger(QIODevice &source, CompteurFrequences &compteur,
-                                            const Progression &progression, qint64 taille) const
+                                            const Progression &progression, qint64 taille,
+                                            bool *windows1252) const
+{
+    const qint64 depart = source.pos();
+    QByteArray debut;
+    QByteArray fin;
+    Issue issue = chargerUneFois(source, compteur, progression, taille, false, debut, fin);
+    if (issue != Issue::Lu || encodagePour(debut) != QStringConverter::Utf8 ||
+        !horsUtf8(compteur.sequencesUtf8(), debut, fin) || source.isSequential() ||
+        !source.seek(depart))
+        return issue;
+    compteur.vider();
+    issue = chargerUneFois(source, compteur, progression, taille, true, debut, fin);
+    if (issue == Issue::Lu && windows1252)
+        *windows1252 = true;
+    return issue;
+}
+
+ChargeurTexte::Issue ChargeurTexte::chargerUneFois(QIODevice &source, CompteurFrequences &compteur,
+                                                   const Progression &progression, qint64 taille,
+                                                   bool windows1252, QByteArray &debut,
+                                                   QByteArray &fin) const
 {
     // The encoding is chosen from the first four bytes, the length of the longest mark.
     constexpr qsizetype kTailleMarque = 4;
     QByteArray bloc(m_tailleBloc + kTailleMarque, Qt::Uninitialized);
     qsizetype enAttente = 0; // bytes kept at the start of `bloc`
     std::optional<VerseurTexte> verseur;
+    debut.clear();
+    fin.clear();
     const auto compter = [&](bool dernier) {
         enAttente = verseur->verser(bloc, enAttente, dernier);
     };
@@ -123,17 +186,25 @@ ChargeurTexte::Issue ChargeurTexte::charger(QIODevice &source, CompteurFrequence
             return Issue::ErreurLecture;
         if (n == 0)
             break;
+        if (debut.size() < kTailleMarque)
+            debut += QByteArrayView(bloc.constData() + enAttente,
+                                    std::min<qint64>(n, kTailleMarque - debut.size()));
+        fin += QByteArrayView(bloc.constData() + enAttente + n - std::min<qint64>(n, 4),
+                              std::min<qint64>(n, 4));
+        fin = fin.right(4);
         lus += n;
         enAttente += n;
         if (!verseur && enAttente >= kTailleMarque)
-            verseur.emplace(encodagePour(QByteArrayView(bloc.constData(), enAttente)), compteur);
+            verseur.emplace(encodagePour(QByteArrayView(bloc.constData(), enAttente)), windows1252,
+                            compteur);
         if (verseur)
             compter(false);
         if (progression && !progression(lus))
             return Issue::Annule;
     }
     if (!verseur)
-        verseur.emplace(encodagePour(QByteArrayView(bloc.constData(), enAttente)), compteur);
+        verseur.emplace(encodagePour(QByteArrayView(bloc.constData(), enAttente)), windows1252,
+                        compteur);
     compter(true);
     compteur.terminer();
     return Issue::Lu;

@@ -17,15 +17,20 @@
 
 class CompteurFrequences;
 
+struct SequencesUtf8;
+
 // Gives a counter a text block after block, in the encoding that the text was found to have.
 // UTF-8 goes to the counter as it is, and the bytes it leaves (a sequence cut by the end of a
-// block) wait at the start of the buffer for the rest; UTF-16 and UTF-32 are decoded first.
-// Each UTF-32 unit that is no character (above U+10FFFF, or a surrogate) becomes one
-// replacement character; bytes short of a last whole unit are dropped.
+// block) wait at the start of the buffer for the rest; Windows-1252 goes to it as UTF-8 (see
+// windows1252.h); UTF-16 and UTF-32 are decoded first. Each UTF-32 unit that is no character
+// (above U+10FFFF, or a surrogate) becomes one replacement character; bytes short of a last
+// whole unit are dropped.
 class VerseurTexte
 {
 public:
-    VerseurTexte(QStringConverter::Encoding encodage, CompteurFrequences &compteur);
+    // `windows1252` reads a text that the encoding says is UTF-8 as Windows-1252 instead.
+    VerseurTexte(QStringConverter::Encoding encodage, bool windows1252,
+                 CompteurFrequences &compteur);
     // Counts the first `octets` bytes of `bloc`; returns how many of them now wait at its start
     // for the next block (none once `dernier` says that no block follows).
     qsizetype verser(QByteArray &bloc, qsizetype octets, bool dernier);
@@ -35,9 +40,10 @@ private:
 
     CompteurFrequences &m_compteur;
     std::optional<QStringDecoder> m_decodeur; // UTF-16 only
-    enum class Forme { Utf8, Utf16, Utf32Le, Utf32Be } m_forme = Forme::Utf8;
+    enum class Forme { Utf8, Windows1252, Utf16, Utf32Le, Utf32Be } m_forme = Forme::Utf8;
     bool m_debut = true; // no unit decoded yet: a byte-order mark there is not text
     QString m_texte;
+    QByteArray m_utf8; // Windows-1252 only
 };
 
 class ChargeurTexte
@@ -51,18 +57,33 @@ public:
 
     explicit ChargeurTexte(qint64 tailleBloc = kTailleBlocParDefaut);
 
-    // Reads the device as text: UTF-8, unless it opens with a UTF-16 or UTF-32 byte-order mark.
-    // The counter receives the text in lower case and is ended at the end. With a size, exactly
-    // that many bytes are read: what follows is left, and an end before it is a read error;
-    // with none (-1), the device is read to its end.
+    // Reads the device as text: UTF-8, unless it opens with a UTF-16 or UTF-32 byte-order mark,
+    // or it is not UTF-8 (horsUtf8()), when it is read again from where it was, as
+    // Windows-1252, and `windows1252`, if given, is set. A device that cannot be read again (a
+    // pipe, a socket) stays read as UTF-8. The counter receives the text in lower case and is
+    // ended at the end. With a size, exactly that many bytes are read: what follows is left,
+    // and an end before it is a read error; with none (-1), the device is read to its end.
     Issue charger(QIODevice &source, CompteurFrequences &compteur,
-                  const Progression &progression = {}, qint64 taille = -1) const;
+                  const Progression &progression = {}, qint64 taille = -1,
+                  bool *windows1252 = nullptr) const;
 
     // The encoding of a text that begins with these bytes (at least four, unless the whole
     // text is shorter).
     static QStringConverter::Encoding encodagePour(QByteArrayView debut);
 
+    // Whether a text that encodagePour() finds to be UTF-8 is not, and is to be read as
+    // Windows-1252: it opens with no UTF-8 byte-order mark, and its invalid sequences, as
+    // counted when it was read as UTF-8, outnumber its valid multi-byte ones. A sequence that
+    // the end of the text cuts short (the bytes that QStringDecoder, given the whole text,
+    // still waits for) is left out of the invalid ones. `debut` and `fin` are the text's first
+    // and last four bytes, or all of it where it is shorter.
+    static bool horsUtf8(const SequencesUtf8 &sequences, QByteArrayView debut, QByteArrayView fin);
+
 private:
+    Issue chargerUneFois(QIODevice &source, CompteurFrequences &compteur,
+                         const Progression &progression, qint64 taille, bool windows1252,
+                         QByteArray &debut, QByteArray &fin) const;
+
     qint64 m_tailleBloc;
 };
 

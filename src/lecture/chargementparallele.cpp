@@ -105,12 +105,37 @@ ChargeurParallele::ChargeurParallele(int fils)
 }
 
 ChargeurTexte::Issue ChargeurParallele::charger(const Lecture &lire, qint64 taille,
-                                                CompteurFrequences &compteur,
-                                                const Suivi &suivi) const
+                                                CompteurFrequences &compteur, const Suivi &suivi,
+                                                bool *windows1252) const
+{
+    ChargeurTexte::Issue issue = chargerEn(false, lire, taille, compteur, suivi);
+    if (issue != ChargeurTexte::Issue::Lu)
+        return issue;
+    // Whether the text was UTF-8 is known only once all of it was read as UTF-8: each range
+    // counted what it held of either kind of sequence, whatever the threads.
+    char debut[4] = {};
+    char fin[4] = {};
+    const qint64 aLire = std::min<qint64>(4, taille);
+    if (lire(0, debut, aLire) != aLire || lire(taille - aLire, fin, aLire) != aLire)
+        return ChargeurTexte::Issue::ErreurLecture;
+    const QByteArrayView premiers(debut, aLire);
+    if (ChargeurTexte::encodagePour(premiers) != QStringConverter::Utf8 ||
+        !ChargeurTexte::horsUtf8(compteur.sequencesUtf8(), premiers, QByteArrayView(fin, aLire)))
+        return issue;
+    compteur.vider();
+    issue = chargerEn(true, lire, taille, compteur, suivi);
+    if (issue == ChargeurTexte::Issue::Lu && windows1252)
+        *windows1252 = true;
+    return issue;
+}
+
+ChargeurTexte::Issue ChargeurParallele::chargerEn(bool windows1252, const Lecture &lire,
+                                                  qint64 taille, CompteurFrequences &compteur,
+                                                  const Suivi &suivi) const
 {
     bool unSuffirait = false;
     try {
-        return chargerSur(m_fils, lire, taille, compteur, suivi, unSuffirait);
+        return chargerSur(m_fils, windows1252, lire, taille, compteur, suivi, unSuffirait);
     } catch (const std::bad_alloc &) {
         if (!unSuffirait)
             throw;
@@ -118,18 +143,19 @@ ChargeurTexte::Issue ChargeurParallele::charger(const Lecture &lire, qint64 tail
     // Every counter is gone, and what they freed in the heaps goes back to the system: the text
     // is counted anew by one, which needs no merge either.
     rendreTasLibres();
-    return chargerSur(1, lire, taille, compteur, suivi, unSuffirait);
+    return chargerSur(1, windows1252, lire, taille, compteur, suivi, unSuffirait);
 }
 
-ChargeurTexte::Issue ChargeurParallele::chargerSur(int fils, const Lecture &lire, qint64 taille,
-                                                   CompteurFrequences &compteur, const Suivi &suivi,
-                                                   bool &unSuffirait) const
+ChargeurTexte::Issue ChargeurParallele::chargerSur(int fils, bool windows1252, const Lecture &lire,
+                                                   qint64 taille, CompteurFrequences &compteur,
+                                                   const Suivi &suivi, bool &unSuffirait) const
 {
     DrapeauAnnulation arret;
-    const decoupage::Plan plan =
+    decoupage::Plan plan =
         decoupage::planifier(lire, taille, fils, fils == 1 ? 0 : m_tailleRange, arret);
     if (plan.issue != ChargeurTexte::Issue::Lu)
         return plan.issue;
+    plan.forme.windows1252 = windows1252;
     ComptageRanges comptage(lire, plan, m_tailleBloc, fils, arret, m_budget);
 
     // One range is counted here, with no thread to start, and followed after each block.

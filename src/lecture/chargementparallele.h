@@ -64,14 +64,15 @@ public:
     void setBudget(const BudgetMemoire *budget) { m_budget = budget; }
 
     // Counts the `taille` bytes that `lire` gives, as ChargeurTexte would read them: UTF-8,
-    // unless they open with a UTF-16 or UTF-32 byte-order mark. The counter receives the counts
-    // and must be empty. Fewer bytes than `taille` is a read error. Memory that runs out
-    // throws std::bad_alloc, once every thread has stopped. Where several counters ran out of
-    // memory, one counter, which holds each key once where the same keys came back to each of
-    // them, counts the text anew on this thread before that, unless the keys never came back
-    // (ComptageRanges::clesSansRetour()).
+    // unless they open with a UTF-16 or UTF-32 byte-order mark, or they are not UTF-8
+    // (ChargeurTexte::horsUtf8()), when they are counted anew as Windows-1252 and
+    // `windows1252`, if given, is set. The counter receives the counts and must be empty. Fewer
+    // bytes than `taille` is a read error. Memory that runs out throws std::bad_alloc, once every
+    // thread has stopped. Where several counters ran out of memory, one counter, which holds each
+    // key once where the same keys came back to each of them, counts the text anew on this thread
+    // before that, unless the keys never came back (ComptageRanges::clesSansRetour()).
     ChargeurTexte::Issue charger(const Lecture &lire, qint64 taille, CompteurFrequences &compteur,
-                                 const Suivi &suivi = {}) const;
+                                 const Suivi &suivi = {}, bool *windows1252 = nullptr) const;
 
     // Positioned reads of an open file, which stays open meanwhile.
     static Lecture lectureFichier(int descripteur);
@@ -79,7 +80,9 @@ public:
     static Lecture lectureMemoire(QByteArrayView octets);
 
 private:
-    ChargeurTexte::Issue chargerSur(int fils, const Lecture &lire, qint64 taille,
+    ChargeurTexte::Issue chargerEn(bool windows1252, const Lecture &lire, qint64 taille,
+                                   CompteurFrequences &compteur, const Suivi &suivi) const;
+    ChargeurTexte::Issue chargerSur(int fils, bool windows1252, const Lecture &lire, qint64 taille,
                                     CompteurFrequences &compteur, const Suivi &suivi,
                                     bool &unSuffirait) const;
 

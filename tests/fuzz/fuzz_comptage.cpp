@@ -1,9 +1,10 @@
 // SPDX-FileCopyrightText: 2026 The mots developers
 // SPDX-License-Identifier: MIT
-// Arbitrary bytes, read in blocks of a size the input picks, must count exactly as the whole
-// text decoded at once by the reference decoder and counted by the plain reference scan; counted on
-// as many threads, in ranges of the size, that the input picks, they must give the same tables,
-// byte for byte.
+// Arbitrary bytes, read in blocks of a size the input picks, must be read in the encoding that
+// the reference picks (UTF-8, or Windows-1252 where they are not UTF-8) and count exactly as the
+// whole text decoded at once by the reference decoder and counted by the plain reference scan;
+// counted on as many threads, in ranges of the size, that the input picks, they must give the same
+// tables, byte for byte.
 #include "coeur/comptage.h"
 #include "lecture/chargement.h"
 #include "lecture/chargementparallele.h"
@@ -44,7 +45,11 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *donnees, size_t taille)
     QBuffer source(&octets);
     source.open(QIODevice::ReadOnly);
     CompteurFrequences blocs;
-    exiger(ChargeurTexte(tailleBloc).charger(source, blocs) == ChargeurTexte::Issue::Lu, "load");
+    bool blocs1252 = false;
+    exiger(ChargeurTexte(tailleBloc).charger(source, blocs, {}, -1, &blocs1252) ==
+               ChargeurTexte::Issue::Lu,
+           "load");
+    exiger(blocs1252 == referenceHorsUtf8(octets), "the encoding read in blocks");
     const QString motsBlocs = decrire(blocs.mots());
     exiger(motsBlocs == motsAttendus, "words read in blocks",
            motsBlocs + QStringLiteral("---\n") + motsAttendus);
@@ -60,9 +65,11 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *donnees, size_t taille)
     chargeur.setTailleRange(tailleRange);
     chargeur.setTailleBloc(tailleBloc);
     CompteurFrequences parallele;
-    exiger(chargeur.charger(ChargeurParallele::lectureMemoire(octets), octets.size(), parallele) ==
-               ChargeurTexte::Issue::Lu,
+    bool parallele1252 = false;
+    exiger(chargeur.charger(ChargeurParallele::lectureMemoire(octets), octets.size(), parallele, {},
+                            &parallele1252) == ChargeurTexte::Issue::Lu,
            "load on several threads");
+    exiger(parallele1252 == blocs1252, "the encoding on several threads");
     // The same keys with the same counts in the same order of first occurrence make the same
     // tables.
     exiger(decrire(parallele.mots()) == motsBlocs, "words on several threads");

@@ -1,0 +1,287 @@
+// SPDX-FileCopyrightText: 2026 The mots developers
+// SPDX-License-Identifier: MIT
+// Which encoding a text is read in: UTF-8, or Windows-1252 where its bytes are not UTF-8, the
+// same for the whole text whatever the threads, the ranges and the blocks.
+#include "coeur/comptage.h"
+#include "echantillons.h"
+#include "lecture/chargement.h"
+#include "lecture/chargementparallele.h"
+#include "lecture/windows1252.h"
+#include "reference.h"
+
+#include <QBuffer>
+#include <QStringEncoder>
+#include <QTest>
+
+#include <iconv.h>
+
+namespace
+{
+
+// The text in Windows-1252, from the C library's iconv.
+QByteArray enWindows1252(const QString &texte)
+{
+    QByteArray utf8 = texte.toUtf8();
+    QByteArray sortie(utf8.size() + 1, '\0');
+    iconv_t c = iconv_open("CP1252", "UTF-8");
+    char *e = utf8.data();
+    char *s = sortie.data();
+    size_t resteEntree = size_t(utf8.size());
+    size_t resteSortie = size_t(sortie.size());
+    const size_t r = iconv(c, &e, &resteEntree, &s, &resteSortie);
+    iconv_close(c);
+    if (r == size_t(-1))
+        qFatal("a character that Windows-1252 lacks");
+    sortie.truncate(s - sortie.data());
+    return sortie;
+}
+
+// A French text with the signs that Windows-1252 holds beyond Latin-1.
+const QString kFrancais =
+    QStringLiteral("« Le cœur a ses raisons », dit-il — puis, à l’Œuvre : 12 € le kilo… "
+                   "Ça coûte cher, n’est-ce pas ? « Où est passé l’élève ? » – Déjà parti. "
+                   "Maître Ÿves, ‘drôle’ et “sérieux”, lit Šapiro ‰ ™ • † ‡ ƒ ˆ ˜ ž Ž.\r\n");
+// The same without what Latin-1 lacks.
+const QString kLatin1 =
+    QStringLiteral("« Le coeur a ses raisons », dit-il - puis, a l'Oeuvre : 12 euros le kilo... "
+                   "Ça coûte cher, n'est-ce pas ? « Où est passé l'élève ? » Déjà parti. "
+                   "Maître Yves, drôle et sérieux, à Noël ; ½ ¼ ß ÿ ø Æ æ.\r\n");
+
+// What the saved files of a text would hold.
+struct Tables {
+    QString mots;
+    QString lettres;
+    bool operator==(const Tables &o) const { return mots == o.mots && lettres == o.lettres; }
+};
+
+Tables tables(const CompteurFrequences &c)
+{
+    return {c.tableMots().texte, c.tableLettres().texte};
+}
+
+Tables tablesDuTexte(const QString &texte)
+{
+    CompteurFrequences c;
+    c.ajouterEnMinuscules(texte);
+    c.terminer();
+    return tables(c);
+}
+
+QString difference(const Tables &obtenu, const Tables &attendu)
+{
+    const QString &x = obtenu.mots != attendu.mots ? obtenu.mots : obtenu.lettres;
+    const QString &y = obtenu.mots != attendu.mots ? attendu.mots : attendu.lettres;
+    qsizetype i = 0;
+    while (i < x.size() && i < y.size() && x[i] == y[i])
+        ++i;
+    return QStringLiteral("first difference at %1: \"%2\" against \"%3\"")
+        .arg(i)
+        .arg(x.mid(qMax<qsizetype>(0, i - 20), 50), y.mid(qMax<qsizetype>(0, i - 20), 50));
+}
+
+} // namespace
+
+class TstEncodage : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void tableWindows1252();
+    void luCommeIlFautLeLire_data();
+    void luCommeIlFautLeLire();
+    void grandsTextes_data();
+    void grandsTextes();
+
+private:
+    void verifier(const QByteArray &octets, const QString &attendu, bool windows1252,
+                  const QList<qint64> &taillesRange, const QList<qint64> &taillesBloc);
+};
+
+// Every byte from 0x80 on is the character that the C library's CP1252 gives it, or, for the
+// five that it leaves unassigned, the C1 control of the same number; and its UTF-8 is that
+// character's.
+void TstEncodage::tableWindows1252()
+{
+    QByteArray tous;
+    for (int b = 0; b < 256; ++b)
+        tous += char(b);
+    const QString attendu = decoderWindows1252(tous);
+    for (int b = 0; b < 256; ++b)
+        QCOMPARE(windows1252::caractere(uchar(b)), attendu.at(b).unicode());
+    for (const int b : {0x81, 0x8D, 0x8F, 0x90, 0x9D})
+        QCOMPARE(windows1252::caractere(uchar(b)), char16_t(b));
+    QCOMPARE(windows1252::caractere(0x80), u'€');
+    QCOMPARE(windows1252::caractere(0x9C), u'œ');
+    QCOMPARE(windows1252::caractere(0x92), u'’');
+
+    // Every byte at every place of the eight that are read at once.
+    for (int decalage = 0; decalage < 9; ++decalage) {
+        const QByteArray octets = QByteArray(decalage, 'x') + tous + tous;
+        QByteArray sortie(windows1252::kOctetsUtf8ParOctet * octets.size(), '\0');
+        sortie.truncate(windows1252::versUtf8(octets, sortie.data()));
+        QCOMPARE(sortie, decoderWindows1252(octets).toUtf8());
+    }
+}
+
+void TstEncodage::luCommeIlFautLeLire_data()
+{
+    QTest::addColumn<QByteArray>("octets");
+    QTest::addColumn<QString>("attendu"); // the text the bytes must be read as
+    QTest::addColumn<bool>("windows1252");
+
+    const QString francais = kFrancais.repeated(3);
+    QTest::newRow("windows-1252") << enWindows1252(francais) << francais << true;
+    const QString latin1 = kLatin1.repeated(3);
+    QTest::newRow("latin-1")
+        << QStringEncoder(QStringConverter::Latin1)(latin1).operator QByteArray() << latin1 << true;
+    const QByteArray ascii = QByteArray("le cafe est pret, et le the aussi. ").repeated(20);
+    QTest::newRow("ascii et un seul é latin-1")
+        << ascii + "caf\xE9 noir\n"
+        << QString::fromLatin1(ascii + "caf\xE9 noir\n") << true;
+    // Where the one byte beyond ASCII is the last, it is a sequence that the end cuts short:
+    // the text is UTF-8 whose last sequence lacks its end.
+    QTest::newRow("ascii et un é latin-1 en dernier")
+        << ascii + "caf\xE9" << QString::fromUtf8(ascii + "caf\xE9") << false;
+
+    const QByteArray utf8 = francais.toUtf8();
+    QByteArray unOctet = utf8;
+    unOctet[40] = '\xFF';
+    QTest::newRow("utf-8, un octet abîmé") << unOctet << QString::fromUtf8(unOctet) << false;
+    QByteArray quelques = utf8;
+    for (const int i : {10, 11, 50, 120, 121, 122, 200, 333})
+        quelques[i] = char(0x80 | (i & 0x3F));
+    QTest::newRow("utf-8, quelques octets abîmés")
+        << quelques << QString::fromUtf8(quelques) << false;
+    // Invalid bytes just outnumbering the valid sequences, and just not.
+    QTest::newRow("deux é et trois octets invalides")
+        << QByteArray("\xC3\xA9t\xC3\xA9 \x80\x80\x80 ok") << QStringLiteral("Ã©tÃ© €€€ ok")
+        << true;
+    QTest::newRow("deux é et deux octets invalides")
+        << QByteArray("\xC3\xA9t\xC3\xA9 \x80\x80 ok") << QStringLiteral("été \uFFFD\uFFFD ok")
+        << false;
+    // Each sequence counts as often as it occurs, not once for each distinct word.
+    const QByteArray cafes = QByteArray("caf\xE9 ").repeated(50) +
+                             "\xC3\xA9t\xC3\xA9 o\xC3\xB9 \xC3\xA7"
+                             "a";
+    QTest::newRow("un octet invalide qui revient") << cafes << QString::fromLatin1(cafes) << true;
+    const QByteArray etes =
+        QByteArray("\xC3\xA9t\xC3\xA9 ").repeated(50) + "a\xFF b\xFE c\x80 d\xFF";
+    QTest::newRow("une séquence valide qui revient") << etes << QString::fromUtf8(etes) << false;
+    for (const QByteArray &coupee : {QByteArray("\xC3"), QByteArray("\xE2\x82"),
+                                     QByteArray("\xF0\x9F\x98"), QByteArray("\xE0\x80")}) {
+        const QByteArray octets = "un texte en ascii " + coupee;
+        QTest::addRow("utf-8 coupé dans sa dernière séquence %s", coupee.toHex().constData())
+            << octets << QString::fromUtf8(octets) << false;
+    }
+    // Cut short anywhere but at the very end, a sequence is invalid.
+    QTest::newRow("séquence coupée avant la fin")
+        << QByteArray("un texte \xE2\x82 suivi") << QStringLiteral("un texte â\u201A suivi")
+        << true;
+    // A byte-order mark says UTF-8, whatever follows.
+    QTest::newRow("marque utf-8 devant du latin-1")
+        << QByteArray("\xEF\xBB\xBF") + QStringEncoder(QStringConverter::Latin1)(latin1)
+        << QString::fromUtf8(QByteArray("\xEF\xBB\xBF") +
+                             QStringEncoder(QStringConverter::Latin1)(latin1))
+        << false;
+    QTest::newRow("utf-16 avec sa marque")
+        << encoder(QStringConverter::Utf16LE, francais) << francais << false;
+
+    for (int b = 0x80; b < 0xA0; ++b) {
+        const QByteArray octets = QByteArray("a") + char(b) + "b z " + char(b);
+        QTest::addRow("octet %x", b)
+            << octets
+            << QString::fromUtf16(u"a") + QChar(windows1252::caractere(uchar(b))) +
+                   QStringLiteral("b z ") + QChar(windows1252::caractere(uchar(b)))
+            << true;
+    }
+}
+
+// One thread reading in blocks, and every number of threads in ranges of every size, read the
+// text as it must be read, and say so.
+void TstEncodage::luCommeIlFautLeLire()
+{
+    QFETCH(QByteArray, octets);
+    QFETCH(QString, attendu);
+    QFETCH(bool, windows1252);
+    verifier(octets, attendu, windows1252, {0, 1, 2, 3, 5, 8, 13, 16, 31, 64}, {1, 3, 7, 1 << 20});
+}
+
+void TstEncodage::verifier(const QByteArray &octets, const QString &attendu, bool windows1252,
+                           const QList<qint64> &taillesRange, const QList<qint64> &taillesBloc)
+{
+    const Tables voulues = tablesDuTexte(attendu);
+    QCOMPARE(referenceHorsUtf8(octets), windows1252);
+    if (octets.size() < (1 << 20)) {
+        // The plain count agrees, and so does the tests' own reading of the bytes, which the
+        // fuzzer holds the program to.
+        const Reference r = compterReference(attendu.toLower());
+        QCOMPARE(decrire(r.mots, r.ordreMots) + decrire(r.lettres, r.ordreLettres), [&] {
+            CompteurFrequences c;
+            c.ajouterEnMinuscules(attendu);
+            c.terminer();
+            return decrire(c.mots()) + decrire(c.lettres());
+        }());
+        const Reference lue = compterReference(decoderReference(octets).toLower());
+        QCOMPARE(decrire(lue.mots, lue.ordreMots), decrire(r.mots, r.ordreMots));
+    }
+
+    for (const qint64 bloc : taillesBloc) {
+        QByteArray copie = octets;
+        QBuffer source(&copie);
+        source.open(QIODevice::ReadOnly);
+        CompteurFrequences compteur;
+        bool lu1252 = false;
+        QCOMPARE(ChargeurTexte(bloc).charger(source, compteur, {}, -1, &lu1252),
+                 ChargeurTexte::Issue::Lu);
+        QVERIFY2(lu1252 == windows1252, qPrintable(QStringLiteral("blocks of %1").arg(bloc)));
+        QVERIFY2(tables(compteur) == voulues, qPrintable(difference(tables(compteur), voulues)));
+    }
+    for (const int fils : {1, 2, 7, 16}) {
+        for (const qint64 tailleRange : taillesRange) {
+            ChargeurParallele chargeur(fils);
+            chargeur.setTailleRange(tailleRange);
+            CompteurFrequences compteur;
+            bool lu1252 = false;
+            QCOMPARE(chargeur.charger(ChargeurParallele::lectureMemoire(octets), octets.size(),
+                                      compteur, {}, &lu1252),
+                     ChargeurTexte::Issue::Lu);
+            const QString ou =
+                QStringLiteral("%1 threads, ranges of %2 bytes").arg(fils).arg(tailleRange);
+            QVERIFY2(lu1252 == windows1252, qPrintable(ou));
+            QVERIFY2(tables(compteur) == voulues,
+                     qPrintable(ou + QStringLiteral(": ") + difference(tables(compteur), voulues)));
+        }
+    }
+}
+
+// Texts of several ranges whose only bytes beyond ASCII lie in the last one: the whole text
+// decides, not the range where they lie, nor the first bytes.
+void TstEncodage::grandsTextes_data()
+{
+    QTest::addColumn<QByteArray>("octets");
+    QTest::addColumn<QString>("attendu");
+    QTest::addColumn<bool>("windows1252");
+
+    QByteArray ascii;
+    for (int i = 0; ascii.size() < (12 << 20); ++i)
+        ascii += "mot" + QByteArray::number(i % 5000) + (i % 17 ? " " : ".\n");
+    const QString francais = kFrancais.repeated(200);
+    QTest::newRow("windows-1252 après 12 Mio d'ascii")
+        << ascii + enWindows1252(francais) << QString::fromLatin1(ascii) + francais << true;
+    // Valid sequences at the start, a run of ASCII, and the one invalid byte at the end: the
+    // last range alone has more invalid bytes than valid sequences.
+    const QByteArray utf8 = francais.toUtf8() + ascii + "fin \xFF fin\n";
+    QTest::newRow("utf-8 dont le seul octet invalide est à la fin")
+        << utf8 << QString::fromUtf8(utf8) << false;
+}
+
+void TstEncodage::grandsTextes()
+{
+    QFETCH(QByteArray, octets);
+    QFETCH(QString, attendu);
+    QFETCH(bool, windows1252);
+    verifier(octets, attendu, windows1252, {0, 1 << 20}, {1 << 20});
+}
+
+QTEST_GUILESS_MAIN(TstEncodage)
+#include "tst_encodage.moc"
