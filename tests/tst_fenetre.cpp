@@ -49,6 +49,7 @@ private slots:
     void textesExportDeLExemple();
     void ordreNumeriqueDesComptes();
     void secondeAnalyse();
+    void texteWindows1252();
     void triParLUtilisateur();
     void grandeTable_data();
     void grandeTable();
@@ -489,6 +490,30 @@ void TstFenetre::secondeAnalyse()
     QCOMPARE(lettresT->horizontalHeaderItem(0)->text(), QStringLiteral("Lettres"));
     QCOMPARE(w.m_sortieMots, QStringLiteral("Mots\tFrequence\r\n"));
     QCOMPARE(w.m_sortieLettres, QStringLiteral("Lettres\tFrequence\r\n"));
+}
+
+// A text that is not UTF-8 is read as Windows-1252, and the file field's tooltip says so until
+// a UTF-8 text replaces it; the status bar stays empty. The saved words are its own, in UTF-8.
+void TstFenetre::texteWindows1252()
+{
+    mots w;
+    w.show();
+    QVERIFY(QTest::qWaitForWindowActive(&w));
+    auto *champ = enfant<QLineEdit>(w, "le_nomFichier");
+    QVERIFY(champ->toolTip().isEmpty());
+    QVERIFY(w.chargerFichier(m_dossier->ecrire(QStringLiteral("ancien.txt"),
+                                               "Le th\xE9\xE2tre, le \x93"
+                                               "c\x9Cur\x94 \x96 TH\xC9\xC2TRE.\n")));
+    QCOMPARE(champ->toolTip(),
+             QStringLiteral("Texte lu en Windows-1252, car il n'est pas en UTF-8"));
+    QVERIFY(enfant<QStatusBar>(w, "statusBar")->currentMessage().isEmpty());
+    w.f_sauver();
+    QCOMPARE(m_dossier->lire(QStringLiteral("ancien_Talvoro.txt")),
+             QByteArray("Mots\tFrequence\r\nle\t0002\r\nth\xC3\xA9\xC3\xA2tre\t0002\r\n"
+                        "c\xC5\x93ur\t0001\r\n"));
+
+    QVERIFY(w.chargerFichier(m_dossier->ecrire(QStringLiteral("neuf.txt"), "l'\xC3\xA9t\xC3\xA9")));
+    QVERIFY(champ->toolTip().isEmpty());
 }
 
 // The user sorts by the key column with a click on its header; the next analysis still pairs

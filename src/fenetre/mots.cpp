@@ -341,6 +341,11 @@ AnalyseFichier::Issue mots::montrerAnalyse(AnalyseFichier &analyse, const QStrin
         m_cheminAnalyse = nomFichier;
         m_identiteAnalyse = analyse.identite();
         ui->le_nomFichier->setText(m_nomFic);
+        // A text that is not UTF-8 was read as Windows-1252: the field says so.
+        ui->le_nomFichier->setToolTip(
+            analyse.luEnWindows1252()
+                ? QStringLiteral("Texte lu en Windows-1252, car il n'est pas en UTF-8")
+                : QString());
         sauvegardePossible = true;
         return AnalyseFichier::Issue::Lue;
     } catch (const std::bad_alloc &) {
@@ -363,6 +368,7 @@ void mots::viderAffichage()
     m_sortieLettres.clear();
     m_nomFic.clear();
     ui->le_nomFichier->clear();
+    ui->le_nomFichier->setToolTip(QString());
 }
 
 void mots::f_sauver()
