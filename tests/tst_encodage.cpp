@@ -3,10 +3,10 @@
 // Which encoding a text is read in: UTF-8, or Windows-1252 where its bytes are not UTF-8, the
 // same for the whole text whatever the threads, the ranges and the blocks.
 #include "coeur/comptage.h"
+#include "coeur/windows1252.h"
 #include "echantillons.h"
 #include "lecture/chargement.h"
 #include "lecture/chargementparallele.h"
-#include "lecture/windows1252.h"
 #include "reference.h"
 
 #include <QBuffer>
@@ -98,8 +98,7 @@ private:
 };
 
 // Every byte from 0x80 on is the character that the C library's CP1252 gives it, or, for the
-// five that it leaves unassigned, the C1 control of the same number; and its UTF-8 is that
-// character's.
+// five that it leaves unassigned, the C1 control of the same number.
 void TstEncodage::tableWindows1252()
 {
     QByteArray tous;
@@ -114,13 +113,22 @@ void TstEncodage::tableWindows1252()
     QCOMPARE(windows1252::caractere(0x9C), u'œ');
     QCOMPARE(windows1252::caractere(0x92), u'’');
 
-    // Every byte at every place of the eight that are read at once.
-    for (int decalage = 0; decalage < 9; ++decalage) {
-        const QByteArray octets = QByteArray(decalage, 'x') + tous + tous;
-        QByteArray sortie(windows1252::kOctetsUtf8ParOctet * octets.size(), '\0');
-        sortie.truncate(windows1252::versUtf8(octets, sortie.data()));
-        QCOMPARE(sortie, decoderWindows1252(octets).toUtf8());
-    }
+    // The counter reads every byte as that character, whether the bytes come at once, as raw
+    // pieces, or one by one, as a piece that goes on from call to call.
+    QByteArray octets;
+    for (int b = 0; b < 256; ++b)
+        octets += QByteArray("a") + char(b) + "b " + char(b) + (b % 3 ? " " : "\n");
+    const Tables voulues = tablesDuTexte(decoderWindows1252(octets));
+    CompteurFrequences ensemble;
+    ensemble.ajouterWindows1252EnMinuscules(octets, true);
+    ensemble.terminer();
+    QVERIFY2(tables(ensemble) == voulues, qPrintable(difference(tables(ensemble), voulues)));
+    CompteurFrequences unParUn;
+    for (qsizetype i = 0; i < octets.size(); ++i)
+        QCOMPARE(
+            unParUn.ajouterWindows1252EnMinuscules(octets.sliced(i, 1), i + 1 == octets.size()), 1);
+    unParUn.terminer();
+    QVERIFY2(tables(unParUn) == voulues, qPrintable(difference(tables(unParUn), voulues)));
 }
 
 void TstEncodage::luCommeIlFautLeLire_data()

@@ -31,6 +31,11 @@ qsizetype CompteurFrequences::ajouterUtf8EnMinuscules(QByteArrayView octets, boo
     return d->ajouterUtf8EnMinuscules(octets, dernier);
 }
 
+qsizetype CompteurFrequences::ajouterWindows1252EnMinuscules(QByteArrayView octets, bool dernier)
+{
+    return d->ajouterWindows1252EnMinuscules(octets, dernier);
+}
+
 void CompteurFrequences::terminer()
 {
     d->terminer();

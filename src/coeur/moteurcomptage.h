@@ -30,13 +30,17 @@
 //
 // Decoding and folding (convertirUtf8, ajouterUniteEnMinuscule) follow QStringDecoder and
 // QString::toLower() exactly, from tables over the 65536 units built once (tablesunicode.h).
+// Windows-1252 text (ajouterWindows1252EnMinuscules) takes the same three ways: a byte below
+// 0x80 is the same character in it as in UTF-8, so its raw pieces end at the same separators;
+// only a distinct piece's decoding differs (convertirWindows1252, windows1252.h).
 //
 // Where the engine lies:
 // - moteurcomptage.h, here: the engine's state and steps, internal to the counting core;
 // - moteuretendues.cpp: how counting ends: a stretch, the whole count, two counters merged;
 // - moteurlot.cpp: writing words into the batch and counting it, where both ways end;
 // - moteurutf16.cpp: the UTF-16 ways;
-// - moteurutf8.cpp: the UTF-8 ways, from decoding straight to the words to the raw pieces;
+// - moteurutf8.cpp: the UTF-8 ways, from decoding straight to the words to the raw pieces, which
+//   Windows-1252 takes too;
 // - moteurcomptage_p.h: what both share, the batch's margins and the steps run for every
 //   character, which each scan inlines;
 // - tablesunicode.h: the tables that decoding and folding read;
@@ -70,6 +74,7 @@ public:
     void ajouter(QStringView texte);
     void ajouterEnMinuscules(QStringView texte);
     qsizetype ajouterUtf8EnMinuscules(QByteArrayView octets, bool dernier);
+    qsizetype ajouterWindows1252EnMinuscules(QByteArrayView octets, bool dernier);
     void terminer();
     void finirEtendue();
     // Once ended: for each stretch that finirEtendue() ended, in order, the number of words
@@ -141,8 +146,16 @@ private:
     inline void separer(Ecriture &e);
     void finirMot(); // ends the open word, if any
     inline void ajouterUniteEnMinuscule(const TablesUnicode &t, Ecriture &e, char16_t unite);
-    // Decodes, folds and cuts UTF-8 into words one character at a time; returns the bytes used.
+    // Decodes, folds and cuts the bytes into words one character at a time, as UTF-8 or as
+    // Windows-1252 (m_windows1252); returns the bytes used.
+    qsizetype convertir(QByteArrayView octets, bool dernier)
+    {
+        return m_windows1252 ? convertirWindows1252(octets) : convertirUtf8(octets, dernier);
+    }
     qsizetype convertirUtf8(QByteArrayView octets, bool dernier);
+    qsizetype convertirWindows1252(QByteArrayView octets);
+    // Both kinds of bytes take the same ways: their ASCII bytes are the same characters.
+    qsizetype ajouterOctets(QByteArrayView octets, bool dernier);
     // Counts the words in m_lot, each as often as its weight says.
     void compterLot();
 
@@ -193,6 +206,7 @@ private:
     };
 
     Voie m_voie = Voie::Pieces;
+    bool m_windows1252 = false; // the bytes are Windows-1252, not UTF-8
     std::vector<char> m_report; // a piece left open by the end of the last bytes
     Brutes m_brutes;
 

@@ -1,10 +1,11 @@
 // SPDX-FileCopyrightText: 2026 The mots developers
 // SPDX-License-Identifier: MIT
 // The UTF-8 ways: decoding straight to the words, and the raw pieces, counted and then poured
-// out (moteurcomptage.h tells how they go).
+// out (moteurcomptage.h tells how they go); Windows-1252 takes them too.
 #include "coeur/moteurcomptage_p.h"
 
 #include "coeur/separateurs.h"
+#include "coeur/windows1252.h"
 
 #include <algorithm>
 #include <cstring>
@@ -95,6 +96,29 @@ qsizetype MoteurComptage::convertirUtf8(QByteArrayView octets, bool dernier)
     return p - debut;
 }
 
+qsizetype MoteurComptage::convertirWindows1252(QByteArrayView octets)
+{
+    // Each byte is a whole character, and none of them folds to more than one unit.
+    const TablesUnicode &t = TablesUnicode::instance();
+    const auto *p = reinterpret_cast<const uchar *>(octets.data());
+    const auto *const fin = p + octets.size();
+    while (p < fin) {
+        const uchar *const finEtendue = p + std::min<qsizetype>(fin - p, kEtendue);
+        Ecriture e = ouvrir(size_t(finEtendue - p) + kDebordementSequence);
+        for (; p < finEtendue; ++p) {
+            const uchar b = *p;
+            if (b >= 0x80)
+                ajouterUniteEnMinuscule(t, e, windows1252::caractere(b));
+            else if (const char16_t bas = t.asciiMinuscule[b])
+                ajouterCaractere(e, bas);
+            else
+                separer(e);
+        }
+        fermer(e);
+    }
+    return octets.size();
+}
+
 // When counting raw pieces first stops paying, the rest of the text goes straight to the words.
 // That is judged on what the text has been since the last versement, after each stretch:
 // - when most pieces are new (a word list, or lines spaced with no-break spaces, say): once
@@ -142,8 +166,22 @@ bool MoteurComptage::piecesSansProfit() const
 
 qsizetype MoteurComptage::ajouterUtf8EnMinuscules(QByteArrayView octets, bool dernier)
 {
+    Q_ASSERT(!m_windows1252);
+    return ajouterOctets(octets, dernier);
+}
+
+qsizetype MoteurComptage::ajouterWindows1252EnMinuscules(QByteArrayView octets, bool dernier)
+{
+    // A counter reads one kind of bytes: its raw pieces are all of that kind.
+    Q_ASSERT(m_windows1252 || (m_brutes.table.taille() == 0 && m_report.empty()));
+    m_windows1252 = true;
+    return ajouterOctets(octets, dernier);
+}
+
+qsizetype MoteurComptage::ajouterOctets(QByteArrayView octets, bool dernier)
+{
     if (m_voie == Voie::Directe)
-        return convertirUtf8(octets, dernier);
+        return convertir(octets, dernier);
 
     const char *p = octets.data();
     const char *const fin = p + octets.size();
@@ -176,7 +214,7 @@ qsizetype MoteurComptage::ajouterUtf8EnMinuscules(QByteArrayView octets, bool de
             verserPieces();
             m_voie = Voie::Directe;
             const qsizetype avant = suite - octets.data();
-            return avant + convertirUtf8(octets.sliced(avant), dernier);
+            return avant + convertir(octets.sliced(avant), dernier);
         }
         const char *const finEtendue = p + std::min<qsizetype>(fin - p, kEtenduePieces);
         const PieceLongue longue = decouperPieces(p, finEtendue);
@@ -215,7 +253,7 @@ void MoteurComptage::couler(bool finie)
         ++m_brutes.coulees;
     }
     const qsizetype utilises =
-        convertirUtf8(QByteArrayView(m_report.data(), qsizetype(m_report.size())), finie);
+        convertir(QByteArrayView(m_report.data(), qsizetype(m_report.size())), finie);
     m_report.erase(m_report.begin(), m_report.begin() + utilises);
     if (finie) {
         finirMot();
@@ -227,7 +265,7 @@ void MoteurComptage::finirUtf8()
 {
     // Text given as UTF-16 after UTF-8 goes on from where the bytes stopped.
     verserPieces();
-    convertirUtf8(QByteArrayView(m_report.data(), qsizetype(m_report.size())), true);
+    convertir(QByteArrayView(m_report.data(), qsizetype(m_report.size())), true);
     m_report.clear();
     if (m_voie == Voie::Coulee)
         m_voie = Voie::Pieces;
@@ -347,7 +385,7 @@ void MoteurComptage::verserPieces()
                           [&](const char *piece, qsizetype longueur, qint64 compte) {
                               placerFinsEtendues(versees++);
                               m_poids = compte;
-                              convertirUtf8(QByteArrayView(piece, longueur), true);
+                              convertir(QByteArrayView(piece, longueur), true);
                               finirMot();
                           });
     placerFinsEtendues(versees);

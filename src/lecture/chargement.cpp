@@ -3,7 +3,6 @@
 #include "lecture/chargement.h"
 
 #include "coeur/comptage.h"
-#include "lecture/windows1252.h"
 
 #include <QtEndian>
 
@@ -40,12 +39,7 @@ qsizetype VerseurTexte::verser(QByteArray &bloc, qsizetype octets, bool dernier)
     const QByteArrayView texte(bloc.constData(), octets);
     if (m_forme == Forme::Windows1252) {
         // Each byte is a whole character: none waits for the next block.
-        m_utf8.resize(windows1252::kOctetsUtf8ParOctet * octets);
-        const qsizetype n = windows1252::versUtf8(texte, m_utf8.data());
-        const qsizetype utilises =
-            m_compteur.ajouterUtf8EnMinuscules(QByteArrayView(m_utf8.constData(), n), dernier);
-        Q_ASSERT(utilises == n);
-        Q_UNUSED(utilises);
+        m_compteur.ajouterWindows1252EnMinuscules(texte, dernier);
         return 0;
     }
     if (!m_decodeur) {

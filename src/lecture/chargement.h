@@ -20,11 +20,10 @@ class CompteurFrequences;
 struct SequencesUtf8;
 
 // Gives a counter a text block after block, in the encoding that the text was found to have.
-// UTF-8 goes to the counter as it is, and the bytes it leaves (a sequence cut by the end of a
-// block) wait at the start of the buffer for the rest; Windows-1252 goes to it as UTF-8 (see
-// windows1252.h); UTF-16 and UTF-32 are decoded first. Each UTF-32 unit that is no character
-// (above U+10FFFF, or a surrogate) becomes one replacement character; bytes short of a last
-// whole unit are dropped.
+// UTF-8 and Windows-1252 go to the counter as they are; the UTF-8 bytes it leaves (a sequence
+// cut by the end of a block) wait at the start of the buffer for the rest. UTF-16 and UTF-32
+// are decoded first. Each UTF-32 unit that is no character (above U+10FFFF, or a surrogate)
+// becomes one replacement character; bytes short of a last whole unit are dropped.
 class VerseurTexte
 {
 public:
@@ -43,7 +42,6 @@ private:
     enum class Forme { Utf8, Windows1252, Utf16, Utf32Le, Utf32Be } m_forme = Forme::Utf8;
     bool m_debut = true; // no unit decoded yet: a byte-order mark there is not text
     QString m_texte;
-    QByteArray m_utf8; // Windows-1252 only
 };
 
 class ChargeurTexte

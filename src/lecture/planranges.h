@@ -21,8 +21,8 @@ struct Forme {
     QStringConverter::Encoding encodage = QStringConverter::Utf8;
     int unite = 1; // bytes a code unit; 0 where the text is not to be cut
     bool grandBoutiste = false;
-    // UTF-8 by its bytes, but found not to be: read as Windows-1252, whose bytes below 0x80 are
-    // ASCII too, so that its ranges start where they would in UTF-8.
+    // UTF-8 by its first bytes, but found not to be: read as Windows-1252, whose bytes below
+    // 0x80 are ASCII too, so that its ranges start where they would in UTF-8.
     bool windows1252 = false;
 };
 
