@@ -8,13 +8,13 @@
 // With no file it generates its corpora with a fixed seed (a Zipf-distributed vocabulary over
 // Latin with accents, Greek, Cyrillic, digits and combining marks) in DIR (default
 // ./bench-data): the mixed text, the same with a few long runs without separators (rules of
-// "____", lines of "ooooo", long numbers), the same shifted by one byte, a list of a million
-// distinct words, and real prose (the system's licence texts) repeated to 64 MB. --grand adds
-// a 1 GB text and a 3 GB text whose letter count passes 2^31, and the load and count of the
-// 1 GB text on 1, 2, 4, 8 and all threads, then, for the bound that the machine itself sets,
-// as many processes as threads counting a share of it each on one thread, all at once.
-// Each input is measured in child processes of its own, one for the timings of each step and one
-// for the whole path through the window, so that its peak resident memory is the analysis's
+// "____", lines of "ooooo", long numbers), the same shifted by one byte, the same in
+// Windows-1252, a list of a million distinct words, and real prose (the system's licence texts)
+// repeated to 64 MB. --grand adds a 1 GB text and a 3 GB text whose letter count passes 2^31, and
+// the load and count of the 1 GB text on 1, 2, 4, 8 and all threads, then, for the bound that the
+// machine itself sets, as many processes as threads counting a share of it each on one thread, all
+// at once. Each input is measured in child processes of its own, one for the timings of each step
+// and one for the whole path through the window, so that its peak resident memory is the analysis's
 // own; bench/peer.py does the same job in Python on the same input, for comparison.
 // --pieces sets each of the program's own pieces against the standard way of doing its step, on
 // the same corpora (see pieces.cpp).
@@ -172,6 +172,43 @@ void genererVariante(const QString &source, const QString &chemin, int nombre, b
     }
     QFile sortie(chemin);
     if (!sortie.open(QIODevice::WriteOnly) || sortie.write(texte) != texte.size())
+        qFatal("cannot write %s", qPrintable(chemin));
+}
+
+// The mixed text in Windows-1252: each character that it lacks (Greek, Cyrillic, combining
+// marks) replaced by one of its accented letters, picked by the character's number, so that
+// the words keep their bytes beyond ASCII.
+void genererWindows1252(const QString &source, const QString &chemin)
+{
+    if (QFileInfo(chemin).size() > 0)
+        return;
+    std::printf("generating %s...\n", qPrintable(chemin));
+    std::fflush(stdout);
+    QFile f(source);
+    if (!f.open(QIODevice::ReadOnly))
+        qFatal("cannot read %s", qPrintable(source));
+    const QString texte = QString::fromUtf8(f.readAll());
+    // Windows-1252 beyond Latin-1, from 0x80 on (0 where it assigns nothing).
+    constexpr char16_t kDe80[32] = {0x20AC, 0,      0x201A, 0x0192, 0x201E, 0x2026, 0x2020, 0x2021,
+                                    0x02C6, 0x2030, 0x0160, 0x2039, 0x0152, 0,      0x017D, 0,
+                                    0,      0x2018, 0x2019, 0x201C, 0x201D, 0x2022, 0x2013, 0x2014,
+                                    0x02DC, 0x2122, 0x0161, 0x203A, 0x0153, 0,      0x017E, 0x0178};
+    const QByteArray lettres = "\xE0\xE2\xE4\xE7\xE9\xE8\xEA\xEB\xEE\xEF\xF4\xF6\xF9\xFB\xFC"
+                               "\xFF\x9C\x9A\x9E\xE6\xF8\xE5\xF1";
+    QByteArray octets;
+    octets.reserve(texte.size());
+    for (const QChar c : texte) {
+        const char16_t u = c.unicode();
+        char b = 0;
+        if (u < 0x80 || (u >= 0xA0 && u <= 0xFF))
+            b = char(u);
+        for (int i = 0; i < 32 && b == 0; ++i)
+            if (kDe80[i] == u)
+                b = char(0x80 + i);
+        octets += b ? b : lettres.at(u % lettres.size());
+    }
+    QFile sortie(chemin);
+    if (!sortie.open(QIODevice::WriteOnly) || sortie.write(octets) != octets.size())
         qFatal("cannot write %s", qPrintable(chemin));
 }
 
@@ -448,6 +485,8 @@ int main(int argc, char *argv[])
                 << d.filePath(QStringLiteral("decale-64Mo.txt"));
         genererVariante(entrees[0], entrees[2], 55, false);
         genererVariante(entrees[0], entrees[3], 0, true);
+        entrees << d.filePath(QStringLiteral("windows1252-64Mo.txt"));
+        genererWindows1252(entrees[0], entrees[4]);
         const QString prose = d.filePath(QStringLiteral("prose-64Mo.txt"));
         if (genererProse(prose, 64'000'000))
             entrees << prose;
