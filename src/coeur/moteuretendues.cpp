@@ -9,7 +9,7 @@
 void MoteurComptage::finirEtendue()
 {
     // The stretch's last piece or word is whole.
-    ajouterUtf8EnMinuscules({}, true);
+    ajouterOctets({}, true);
     finirMot();
     // Its words are those counted, those in the batch, then those of the raw pieces, in the
     // order of the text; the raw pieces wait to be cut.
@@ -34,7 +34,7 @@ std::vector<qsizetype> MoteurComptage::finsEtendues() const
 
 void MoteurComptage::terminer()
 {
-    ajouterUtf8EnMinuscules({}, true);
+    ajouterOctets({}, true);
     verserPieces();
     finirMot();
     compterLot();
