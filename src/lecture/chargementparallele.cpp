@@ -109,7 +109,7 @@ ChargeurTexte::Issue ChargeurParallele::charger(const Lecture &lire, qint64 tail
                                                 bool *windows1252) const
 {
     ChargeurTexte::Issue issue = chargerEn(false, lire, taille, compteur, suivi);
-    if (issue != ChargeurTexte::Issue::Lu)
+    if (issue != ChargeurTexte::Issue::Lu || taille == 0)
         return issue;
     // Whether the text was UTF-8 is known only once all of it was read as UTF-8: each range
     // counted what it held of either kind of sequence, whatever the threads.
