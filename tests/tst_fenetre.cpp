@@ -50,6 +50,9 @@ private slots:
     void ordreNumeriqueDesComptes();
     void secondeAnalyse();
     void texteWindows1252();
+    void triCommeLaTable_data();
+    void triCommeLaTable();
+    void triSuiviParLeClavier();
     void triParLUtilisateur();
     void grandeTable_data();
     void grandeTable();
@@ -436,7 +439,7 @@ void TstFenetre::textesExportDeLExemple()
 }
 
 // Counts sort as numbers, across the change from four to five digits; equal counts keep the
-// order of first occurrence.
+// order of first occurrence, and then the order they had.
 void TstFenetre::ordreNumeriqueDesComptes()
 {
     QString texte;
@@ -451,11 +454,11 @@ void TstFenetre::ordreNumeriqueDesComptes()
     QVERIFY(w.m_sortieMots.startsWith(
         QStringLiteral("Mots\tFrequence\r\ndouze\t12000\r\nneuf\t9999\r\nquinze\t1500\r\n")));
 
-    // A click on the count header turns the order round, ties included.
+    // A click on the count header turns the order round; equal counts keep their order.
     auto *table = enfant<QTableWidget>(w, "tw_frq");
     table->sortByColumn(1, Qt::AscendingOrder);
     QCOMPARE(lignes(table),
-             QStringLiteral("y 0007\ncent 1100\nz 1500\nquinze 1500\nneuf 9999\ndouze 12000\n"));
+             QStringLiteral("y 0007\ncent 1100\nquinze 1500\nz 1500\nneuf 9999\ndouze 12000\n"));
 }
 
 // Each analysis replaces both tables whole, whatever the previous one held.
@@ -516,6 +519,99 @@ void TstFenetre::texteWindows1252()
     QVERIFY(champ->toolTip().isEmpty());
 }
 
+// Clicks on the headers, in sequence, give the rows that QTableWidget's own sort gives on the
+// same rows held in plain cells: keys by QString comparison, counts as numbers (as text, for
+// four digits), equal counts in the order they had. The indicator follows each click.
+void TstFenetre::triCommeLaTable_data()
+{
+    QTest::addColumn<QList<int>>("clics"); // column, then 0 ascending or 1 descending, in turn
+    QTest::newRow("par mot, puis par compte") << QList<int>{0, 0, 1, 1, 1, 0, 0, 1};
+    QTest::newRow("compte croissant d'abord") << QList<int>{1, 0, 1, 1, 0, 1, 1, 0};
+    QTest::newRow("mots décroissants, comptes") << QList<int>{0, 1, 1, 0, 0, 0, 1, 1, 0, 1};
+    QTest::newRow("le même deux fois") << QList<int>{1, 0, 1, 0, 0, 1, 0, 1};
+}
+
+void TstFenetre::triCommeLaTable()
+{
+    QFETCH(QList<int>, clics);
+    // Many equal counts, met in an order of their own.
+    QString texte;
+    for (int i = 0; i < 3000; ++i) {
+        const QString mot = QStringLiteral("m%1").arg(i * 7919 % 3001);
+        texte += (mot + u' ').repeated(1 + i % 7 + (i % 101 == 0 ? 40 : 0));
+    }
+    mots w;
+    w.setFils(4);
+    w.calculeFq(texte);
+    auto *table = enfant<QTableWidget>(w, "tw_frq");
+    QTableWidget modele(table->rowCount(), 2);
+    for (int r = 0; r < table->rowCount(); ++r)
+        for (int c = 0; c < 2; ++c)
+            modele.setItem(r, c, new QTableWidgetItem(table->item(r, c)->text()));
+    // Turned on, its sorting sorts at once by the indicator: the count column, as the window's.
+    modele.horizontalHeader()->setSortIndicator(1, Qt::DescendingOrder);
+    modele.setSortingEnabled(true);
+    QCOMPARE(lignes(table), lignes(&modele));
+    for (qsizetype i = 0; i + 1 < clics.size(); i += 2) {
+        const int colonne = clics[i];
+        const auto ordre = clics[i + 1] ? Qt::DescendingOrder : Qt::AscendingOrder;
+        // As a click on the header: the header sets its indicator, the table hears of it.
+        table->horizontalHeader()->setSortIndicator(colonne, ordre);
+        modele.sortByColumn(colonne, ordre);
+        QCOMPARE(table->horizontalHeader()->sortIndicatorSection(), colonne);
+        QCOMPARE(table->horizontalHeader()->sortIndicatorOrder(), ordre);
+        QVERIFY2(lignes(table) == lignes(&modele),
+                 qPrintable(QStringLiteral("click %1").arg(i / 2)));
+    }
+    // A new analysis leaves the table sorted by count, and the next click sorts it again.
+    w.calculeFq(QStringLiteral("b a b c c c"));
+    QCOMPARE(lignes(table), QStringLiteral("c 0003\nb 0002\na 0001\n"));
+    QCOMPARE(table->horizontalHeader()->sortIndicatorSection(), 1);
+    table->horizontalHeader()->setSortIndicator(0, Qt::AscendingOrder);
+    QCOMPARE(lignes(table), QStringLiteral("a 0001\nb 0002\nc 0003\n"));
+    // The table's own sort, which QTableView::sortByColumn() runs too, gives the same rows.
+    table->sortByColumn(1, Qt::AscendingOrder);
+    QCOMPARE(lignes(table), QStringLiteral("a 0001\nb 0002\nc 0003\n"));
+}
+
+// A real click on a header sorts; the current cell and the selection follow their rows, and
+// typing a word's first letters still finds it.
+void TstFenetre::triSuiviParLeClavier()
+{
+    mots w;
+    w.show();
+    QVERIFY(QTest::qWaitForWindowActive(&w));
+    QString texte;
+    for (int i = 0; i < 500; ++i)
+        texte += (QStringLiteral("mot%1 ").arg(i)).repeated(1 + i % 9);
+    w.calculeFq(texte);
+    auto *table = enfant<QTableWidget>(w, "tw_frq");
+    const auto ligneDe = [table](const QString &mot) {
+        const QList<QTableWidgetItem *> trouves = table->findItems(mot, Qt::MatchExactly);
+        return trouves.size() == 1 ? trouves.first()->row() : -1;
+    };
+    table->setCurrentCell(ligneDe(QStringLiteral("mot250")), 0);
+    table->item(ligneDe(QStringLiteral("mot7")), 1)->setSelected(true);
+    QHeaderView *entete = table->horizontalHeader();
+    QTest::mouseClick(entete->viewport(), Qt::LeftButton, {},
+                      QPoint(entete->sectionViewportPosition(0) + 5, entete->height() / 2));
+    QCOMPARE(entete->sortIndicatorSection(), 0);
+    QCOMPARE(table->item(0, 0)->text(), QStringLiteral("mot0"));
+    QCOMPARE(table->currentItem()->text(), QStringLiteral("mot250"));
+    QCOMPARE(table->currentRow(), ligneDe(QStringLiteral("mot250")));
+    QCOMPARE(table->selectedItems().size(), 2); // the current cell's, and mot7's count
+    QVERIFY(table->item(ligneDe(QStringLiteral("mot7")), 1)->isSelected());
+
+    table->setFocus();
+    table->setCurrentCell(0, 0);
+    QTest::keyClicks(table, QStringLiteral("mot49"));
+    QCOMPARE(table->currentItem()->text(), QStringLiteral("mot49"));
+    QTest::mouseClick(entete->viewport(), Qt::LeftButton, {},
+                      QPoint(entete->sectionViewportPosition(0) + 5, entete->height() / 2));
+    QCOMPARE(table->item(0, 0)->text(), QStringLiteral("mot99"));
+    QCOMPARE(table->currentItem()->text(), QStringLiteral("mot49"));
+}
+
 // The user sorts by the key column with a click on its header; the next analysis still pairs
 // each key with its own count and ends sorted by count. The export text keeps the count order.
 void TstFenetre::triParLUtilisateur()
@@ -544,7 +640,7 @@ void TstFenetre::triParLUtilisateur()
 
 // A table of 30,000 rows, whose cells are made in slices on several threads: every row shows
 // the key and count of its line in the export text, a sort by key follows QString::compare(), a
-// sort by count gives the export order back; and the next analysis replaces them all.
+// sort by count then keeps equal counts in key order; and the next analysis replaces them all.
 void TstFenetre::grandeTable_data()
 {
     QTest::addColumn<int>("fils");
@@ -579,8 +675,15 @@ void TstFenetre::grandeTable()
     for (int r = 0; r < table->rowCount(); ++r)
         parCle << table->item(r, 0)->text();
     QCOMPARE(parCle, cles);
+    // By count, equal counts in the order of their keys, which they had.
+    QStringList parCompte = attendu.split(u'\n', Qt::SkipEmptyParts);
+    std::sort(parCompte.begin(), parCompte.end(), [](const QString &a, const QString &b) {
+        const QString ca = a.section(u' ', -1);
+        const QString cb = b.section(u' ', -1);
+        return ca != cb ? cb < ca : a.section(u' ', 0, 0).compare(b.section(u' ', 0, 0)) < 0;
+    });
     table->sortByColumn(1, Qt::DescendingOrder);
-    QCOMPARE(lignes(table), attendu);
+    QCOMPARE(lignes(table), parCompte.join(u'\n') + u'\n');
 
     w.calculeFq(QStringLiteral("fin"));
     QCOMPARE(lignes(table), QStringLiteral("fin 0001\n"));

@@ -25,6 +25,9 @@ struct TableFrequences {
     // the rows starts at the last of these before them.
     static constexpr qsizetype kPasReperes = 1 << 12;
     std::vector<qsizetype> reperes;
+    // The place of each row's key among all the keys, sorted as QString::compare() orders them
+    // (ordrecles.h), where it was worked out; empty otherwise.
+    std::vector<int> rangsCles;
 
     qsizetype lignes() const { return nombreLignes; }
 

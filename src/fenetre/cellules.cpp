@@ -35,16 +35,22 @@ void CellulesTable::faire(int fils, const std::function<void(int debut, int fin)
     const auto debutTranche = [&](int t) {
         return qsizetype(std::min<qint64>(lignes, reperes * t / tranches * pas));
     };
+    const std::vector<int> &rangs = m_table.rangsCles;
+    if (!rangs.empty())
+        m_rangs.marquerAssures();
     enParalleleEnOrdre(
         tranches, fils,
         [&](int t) {
             qsizetype ligne = debutTranche(t);
             m_table.parcourirLignes(
                 ligne, debutTranche(t + 1), [&](const QChar *cle, const QChar *compte) {
-                    auto *const cellule = new ItemCle(cle, &m_rangs);
+                    auto *const cellule =
+                        new ItemCle(cle, &m_rangs, rangs.empty() ? -1 : rangs[size_t(ligne)]);
                     m_cellules[2 * size_t(ligne)] = cellule;
                     m_rangs.poser(ligne, cellule);
-                    m_cellules[2 * size_t(ligne) + 1] = new ItemCompte(compte, int(ligne));
+                    auto *const nombre = new ItemCompte(compte, int(ligne));
+                    m_cellules[2 * size_t(ligne) + 1] = nombre;
+                    m_rangs.poserCompte(ligne, nombre);
                     ++ligne;
                 });
         },

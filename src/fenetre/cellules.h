@@ -20,7 +20,7 @@ class CellulesTable
 {
 public:
     // For the rows of `table`, whose text the cells point into: it must outlive them and never
-    // change. The key cells get their ranks from `rangs`, which hears of each of them.
+    // change. The key cells get their ranks from `rangs`, which hears of every cell made.
     CellulesTable(const TableFrequences &table, RangsCles &rangs);
     // The cells that no table took go with this.
     ~CellulesTable();

@@ -4,8 +4,8 @@
 
 #include "fenetre/rangscles.h"
 
-ItemCle::ItemCle(const QChar *cle, RangsCles *rangs)
-    : QTableWidgetItem(kType), m_cle(cle), m_rangs(rangs)
+ItemCle::ItemCle(const QChar *cle, RangsCles *rangs, int rang)
+    : QTableWidgetItem(kType), m_rang(rang), m_cle(cle), m_rangs(rangs)
 {
 }
 

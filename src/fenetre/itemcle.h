@@ -20,8 +20,8 @@ public:
     // cell and never change. The cell keeps no copy: a table of a million rows holds each key
     // once, in that text. rangs: where the cells of its table get their ranks among the table's
     // keys, once it is sorted by them; it must outlive the cell. Without it, or before, the
-    // cell compares its key.
-    ItemCle(const QChar *cle, RangsCles *rangs);
+    // cell compares its key. rang: the key's place among the table's keys, where it is known.
+    ItemCle(const QChar *cle, RangsCles *rangs, int rang = -1);
 
     // A cell shows at most this many characters of its key, then "…"; its tooltip then tells
     // the key's length. Painting a key of a million characters would take the window
@@ -35,6 +35,7 @@ public:
     bool operator<(const QTableWidgetItem &autre) const override;
 
 private:
+    friend class TriTable; // tells the cell which row's key or count it shows
     friend class RangsCles;
     // The place first, where it fits beside the base's last member: a sort of a million rows
     // reads little more of each cell than the line that holds its type. -1 until it is known.

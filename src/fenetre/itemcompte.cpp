@@ -27,8 +27,17 @@ bool ItemCompte::operator<(const QTableWidgetItem &autre) const
 {
     if (autre.type() != kType)
         return QTableWidgetItem::operator<(autre);
-    // The rows came in count order, highest first, equal counts in the order of first
-    // occurrence: a later row is a smaller one, so that a descending sort gives that order back
-    // and an ascending sort is its exact reverse. The counts themselves need not be read.
-    return m_rang > static_cast<const ItemCompte &>(autre).m_rang;
+    // As numbers: a count of more digits is the larger, for no count has a zero ahead of its
+    // digits past the fourth. Equal counts are equal, so that a sort keeps their order.
+    const QChar *a = m_compte;
+    const QChar *b = static_cast<const ItemCompte &>(autre).m_compte;
+    qsizetype chiffresA = 0;
+    while (a[chiffresA] != u'\r')
+        ++chiffresA;
+    qsizetype chiffresB = 0;
+    while (b[chiffresB] != u'\r')
+        ++chiffresB;
+    if (chiffresA != chiffresB)
+        return chiffresA < chiffresB;
+    return QStringView(a, chiffresA) < QStringView(b, chiffresB);
 }

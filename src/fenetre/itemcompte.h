@@ -16,7 +16,8 @@ public:
 
     // The count's digits start here and run up to the next CR; the text that holds them must
     // outlive the cell and never change. rang: the row's place in the order the analysis gives,
-    // by count, highest first, equal counts in the order of first occurrence.
+    // by count, highest first, equal counts in the order of first occurrence. Cells compare
+    // their counts as numbers.
     ItemCompte(const QChar *compte, int rang);
 
     QVariant data(int role) const override;
@@ -24,6 +25,7 @@ public:
     bool operator<(const QTableWidgetItem &autre) const override;
 
 private:
+    friend class TriTable; // tells the cell which row's key or count it shows
     // The place first, where it fits beside the base's last member: a sort of a million rows
     // reads little more of each cell than the line that holds its type.
     int m_rang;

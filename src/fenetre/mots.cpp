@@ -9,6 +9,7 @@
 #include "coeur/comptage.h"
 #include "fenetre/cellules.h"
 #include "fenetre/rangscles.h"
+#include "fenetre/tritable.h"
 #include "sauvegarde/sauvegarde.h"
 
 #include <QDragEnterEvent>
@@ -41,7 +42,7 @@ void afficherErreur(const QString &texte)
 // Replaces the whole content of a table with the rows of `frequences`, already in count order.
 // The cells find their keys in `texteGarde`, which takes the table's text once the old cells
 // are gone, and their ranks by key in `rangs`, made anew then.
-void remplirTable(QTableWidget *table, const QStringList &entetes,
+void remplirTable(QTableWidget *table, TriTable &tri, const QStringList &entetes,
                   const TableFrequences &frequences, QString &texteGarde,
                   std::unique_ptr<RangsCles> &rangs, int fils)
 {
@@ -50,8 +51,12 @@ void remplirTable(QTableWidget *table, const QStringList &entetes,
     // unheard, for the rows are in that order already. A click on a header still sorts.
     QHeaderView *entete = table->horizontalHeader();
     table->setRowCount(0);
-    if (!table->isSortingEnabled())
+    if (!table->isSortingEnabled()) {
         table->setSortingEnabled(true); // the form turns it on; an empty table sorts at no cost
+        tri.reprendre();
+    }
+    tri.setRangs(nullptr);
+    tri.setFils(fils);
     {
         const QSignalBlocker silence(entete);
         entete->setSortIndicator(-1, Qt::DescendingOrder);
@@ -79,6 +84,7 @@ void remplirTable(QTableWidget *table, const QStringList &entetes,
         rangs.reset();
         throw;
     }
+    tri.setRangs(rangs.get());
     {
         const QSignalBlocker silence(entete);
         entete->setSortIndicator(1, Qt::DescendingOrder);
@@ -180,6 +186,9 @@ mots::mots(QWidget *parent)
     : QMainWindow(parent), ui(new Ui::mots), m_tailleBloc(ChargeurTexte::kTailleBlocParDefaut)
 {
     ui->setupUi(this);
+    // A click on a header sorts the table without moving its cells.
+    m_triMots = new TriTable(ui->tw_frq, m_fils);
+    m_triLettres = new TriTable(ui->tw_frqL, m_fils);
     setWindowIcon(QIcon::fromTheme(QStringLiteral("mots"), QIcon(QStringLiteral(":/mots.svg"))));
     setAcceptDrops(true);
 }
@@ -205,9 +214,10 @@ void mots::afficherFrequences(TableFrequences motsComptes, TableFrequences lettr
 {
     QGuiApplication::setOverrideCursor(Qt::WaitCursor);
     const auto curseur = qScopeGuard([] { QGuiApplication::restoreOverrideCursor(); });
-    remplirTable(ui->tw_frq, {QStringLiteral("Mots"), QStringLiteral("Frequences")}, motsComptes,
-                 m_texteTableMots, m_rangsMots, m_fils);
-    remplirTable(ui->tw_frqL, {QStringLiteral("Lettres"), QStringLiteral("Frequences")}, lettres,
+    remplirTable(ui->tw_frq, *m_triMots, {QStringLiteral("Mots"), QStringLiteral("Frequences")},
+                 motsComptes, m_texteTableMots, m_rangsMots, m_fils);
+    remplirTable(ui->tw_frqL, *m_triLettres,
+                 {QStringLiteral("Lettres"), QStringLiteral("Frequences")}, lettres,
                  m_texteTableLettres, m_rangsLettres, m_fils);
     m_sortieMots = m_texteTableMots;
     m_sortieLettres = m_texteTableLettres;
@@ -360,6 +370,8 @@ void mots::viderAffichage()
 {
     for (QTableWidget *table : {ui->tw_frq, ui->tw_frqL})
         table->setRowCount(0);
+    m_triMots->setRangs(nullptr);
+    m_triLettres->setRangs(nullptr);
     m_rangsMots.reset();
     m_rangsLettres.reset();
     m_texteTableMots.clear();

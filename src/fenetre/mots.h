@@ -15,6 +15,7 @@
 class QProgressDialog;
 class QMimeData;
 class RangsCles;
+class TriTable;
 
 namespace Ui
 {
@@ -91,6 +92,9 @@ private:
     // Where the cells of each key column get their ranks, as long as the cells are there.
     std::unique_ptr<RangsCles> m_rangsMots;
     std::unique_ptr<RangsCles> m_rangsLettres;
+    // What sorts each table at a click on its header; children of the tables.
+    TriTable *m_triMots;
+    TriTable *m_triLettres;
     // The text that the tables come from: a save never writes over it.
     QString m_cheminAnalyse;
     IdentiteFichier m_identiteAnalyse;

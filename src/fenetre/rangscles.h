@@ -8,6 +8,7 @@
 
 #include "base/memoire.h"
 #include "coeur/frequences.h"
+#include "coeur/ordrecles.h"
 
 #include <QtGlobal>
 
@@ -16,12 +17,7 @@
 
 class DrapeauAnnulation;
 class ItemCle;
-
-// The place of each key among them all, sorted unit by unit as QString::compare() orders them:
-// what a sort by the key column compares. On up to `fils` threads (0: as many as the machine
-// runs at once); a raised flag stops it with Annulation.
-std::vector<int> rangsParCle(const ClesComptees &cles, int fils = 0,
-                             const DrapeauAnnulation *annulation = nullptr);
+class ItemCompte;
 
 class RangsCles
 {
@@ -36,13 +32,22 @@ public:
     // thread. This must outlive the cells, and every row must have its cell before the first
     // sort by key.
     void poser(qsizetype ligne, ItemCle *cellule) { m_cellules[size_t(ligne)] = cellule; }
+    // The count cell of a row, the same way: what a sort of the table (tritable.h) reads,
+    // for the cells stay in their rows.
+    void poserCompte(qsizetype ligne, ItemCompte *cellule) { m_comptes[size_t(ligne)] = cellule; }
+    ItemCle *cle(qsizetype ligne) const { return m_cellules[size_t(ligne)]; }
+    ItemCompte *compte(qsizetype ligne) const { return m_comptes[size_t(ligne)]; }
+    qsizetype lignes() const { return qsizetype(m_cellules.size()); }
 
     // Gives every cell its rank, the first time only. Where memory runs short, some cells may be
     // left with none: those compare their keys, which orders them the same way.
     void assurer();
+    // Every cell got its rank as it was made (TableFrequences::rangsCles).
+    void marquerAssures() { m_assures = true; }
 
 private:
     TableauZero<ItemCle *> m_cellules;
+    TableauZero<ItemCompte *> m_comptes;
     int m_fils;
     bool m_assures = false;
 };
