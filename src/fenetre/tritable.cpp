@@ -191,13 +191,17 @@ void TriTable::trier(int colonne, Qt::SortOrder ordre)
         contenus[size_t(ligne)] =
             Contenu{cle->m_cle, compte->m_compte, cle->m_rang, compte->m_rang};
     });
+    // Each row then takes what its source showed, the rows in order: the cells lie in the order
+    // of their rows, spread over far more memory than the copy, which is read at random instead.
+    // Written at random, the cells of five million rows took 134 ms; in order, 58.
+    TableauZero<int> sources(static_cast<size_t>(n));
+    enTranches([&](qsizetype ligne) { sources[size_t(cibles[size_t(ligne)])] = int(ligne); });
     enTranches([&](qsizetype ligne) {
-        const Contenu &c = contenus[size_t(ligne)];
-        const auto cible = qsizetype(cibles[size_t(ligne)]);
-        ItemCle *const cle = rangs.cle(cible);
+        const Contenu &c = contenus[size_t(sources[size_t(ligne)])];
+        ItemCle *const cle = rangs.cle(ligne);
         cle->m_cle = c.cle;
         cle->m_rang = c.rangCle;
-        ItemCompte *const compte = rangs.compte(cible);
+        ItemCompte *const compte = rangs.compte(ligne);
         compte->m_compte = c.compte;
         compte->m_rang = c.place;
     });
