@@ -25,6 +25,7 @@
 #include <QTableWidget>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QTimer>
 #include <QToolBar>
 
 class TstFenetre : public QObject
@@ -53,6 +54,7 @@ private slots:
     void triCommeLaTable_data();
     void triCommeLaTable();
     void triSuiviParLeClavier();
+    void fenetreQuiRepondPendantLeRemplissage();
     void triParLUtilisateur();
     void grandeTable_data();
     void grandeTable();
@@ -610,6 +612,35 @@ void TstFenetre::triSuiviParLeClavier()
                       QPoint(entete->sectionViewportPosition(0) + 5, entete->height() / 2));
     QCOMPARE(table->item(0, 0)->text(), QStringLiteral("mot99"));
     QCOMPARE(table->currentItem()->text(), QStringLiteral("mot49"));
+}
+
+// While a table fills, the window's events are seen between stretches of rows: a timer's ticks
+// come with the table filled in part. The table is whole in the end.
+void TstFenetre::fenetreQuiRepondPendantLeRemplissage()
+{
+    mots w;
+    w.setFils(2);
+    w.setRespiration(0);
+    constexpr int kLignes = 60000;
+    QString texte;
+    for (int i = 0; i < kLignes; ++i)
+        texte += QStringLiteral("m%1 ").arg(i);
+    auto *table = enfant<QTableWidget>(w, "tw_frq");
+    int enCours = 0; // ticks seen while the table was filled in part
+    QTimer veille;
+    veille.setInterval(0);
+    connect(&veille, &QTimer::timeout, &w, [&] {
+        if (table->rowCount() > 0 && !table->item(table->rowCount() - 1, 1))
+            ++enCours;
+    });
+    veille.start();
+    w.calculeFq(texte);
+    veille.stop();
+    QVERIFY(enCours > 0);
+    QCOMPARE(table->rowCount(), kLignes);
+    QString attendu = w.m_sortieMots.section(QStringLiteral("\r\n"), 1);
+    attendu.replace(u'\t', u' ').replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
+    QCOMPARE(lignes(table), attendu);
 }
 
 // The user sorts by the key column with a click on its header; the next analysis still pairs

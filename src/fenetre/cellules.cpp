@@ -15,6 +15,8 @@ namespace
 
 // Rows worth a thread of their own.
 constexpr qint64 kLignesParTranche = 1 << 13;
+// The most rows a slice hands over at once: setting them takes the calling thread about 5 ms.
+constexpr qint64 kLignesParPose = 1 << 15;
 
 } // namespace
 
@@ -29,9 +31,11 @@ void CellulesTable::faire(int fils, const std::function<void(int debut, int fin)
     const qsizetype lignes = m_table.lignes();
     const qint64 pas = TableFrequences::kPasReperes;
     const qint64 reperes = (lignes + pas - 1) / pas;
-    // More slices than threads, so that the first ones are ready early.
-    const int tranches =
-        int(std::min<qint64>(reperes, 4 * qint64(tranchesPour(lignes, kLignesParTranche, fils))));
+    // More slices than threads, so that the first ones are ready early, and none of more than
+    // kLignesParPose rows, which the calling thread sets at once.
+    const int tranches = int(std::min<qint64>(
+        reperes, std::max<qint64>(4 * qint64(tranchesPour(lignes, kLignesParTranche, fils)),
+                                  (lignes + kLignesParPose - 1) / kLignesParPose)));
     const auto debutTranche = [&](int t) {
         return qsizetype(std::min<qint64>(lignes, reperes * t / tranches * pas));
     };

@@ -12,8 +12,10 @@
 #include "fenetre/tritable.h"
 #include "sauvegarde/sauvegarde.h"
 
+#include <QCoreApplication>
 #include <QDragEnterEvent>
 #include <QDropEvent>
+#include <QElapsedTimer>
 #include <QEventLoop>
 #include <QFileDialog>
 #include <QFileInfo>
@@ -39,23 +41,63 @@ void afficherErreur(const QString &texte)
     QMessageBox::critical(nullptr, QStringLiteral("L11"), texte, QMessageBox::Ok);
 }
 
+// A large table is emptied and filled a stretch of rows at a time, and the window answers the
+// system and repaints between stretches, at least every kRespiration milliseconds (by
+// default: mots::setRespiration()); what the user does waits for the end of the fill. The rows are
+// added or removed this many at a time: adding five million at once took the window's thread 0.29
+// s.
+constexpr qint64 kRespiration = 25;
+constexpr int kLignesParAjout = 1 << 18;
+
+class Respiration
+{
+public:
+    explicit Respiration(qint64 millisecondes) : m_millisecondes(millisecondes)
+    {
+        m_depuis.start();
+    }
+    void operator()()
+    {
+        if (m_depuis.hasExpired(m_millisecondes)) {
+            QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
+            m_depuis.start();
+        }
+    }
+
+private:
+    const qint64 m_millisecondes;
+    QElapsedTimer m_depuis;
+};
+
+// The table's rows, brought to `lignes` a stretch at a time.
+void changerLignes(QTableWidget *table, int lignes, Respiration &respirer)
+{
+    for (int n = table->rowCount(); n != lignes;) {
+        n = n < lignes ? std::min(lignes, n + kLignesParAjout)
+                       : std::max(lignes, n - kLignesParAjout);
+        table->setRowCount(n);
+        respirer();
+    }
+}
+
 // Replaces the whole content of a table with the rows of `frequences`, already in count order.
 // The cells find their keys in `texteGarde`, which takes the table's text once the old cells
 // are gone, and their ranks by key in `rangs`, made anew then.
 void remplirTable(QTableWidget *table, TriTable &tri, const QStringList &entetes,
                   const TableFrequences &frequences, QString &texteGarde,
-                  std::unique_ptr<RangsCles> &rangs, int fils)
+                  std::unique_ptr<RangsCles> &rangs, int fils, int respiration)
 {
     // The indicator goes to no column while the rows go in, so that each row is entered once,
     // in place, and the view hears of the rows once, at the end; then to the count column,
     // unheard, for the rows are in that order already. A click on a header still sorts.
     QHeaderView *entete = table->horizontalHeader();
-    table->setRowCount(0);
+    Respiration respirer(respiration);
+    tri.setRangs(nullptr);
+    changerLignes(table, 0, respirer);
     if (!table->isSortingEnabled()) {
         table->setSortingEnabled(true); // the form turns it on; an empty table sorts at no cost
         tri.reprendre();
     }
-    tri.setRangs(nullptr);
     tri.setFils(fils);
     {
         const QSignalBlocker silence(entete);
@@ -65,7 +107,7 @@ void remplirTable(QTableWidget *table, TriTable &tri, const QStringList &entetes
     rangs = std::make_unique<RangsCles>(frequences.lignes(), fils);
     table->setColumnCount(2);
     table->setHorizontalHeaderLabels(entetes);
-    table->setRowCount(int(frequences.lignes()));
+    changerLignes(table, int(frequences.lignes()), respirer);
     try {
         // The cells are made on other threads, a slice of rows at a time, while this one sets
         // those already made.
@@ -76,6 +118,7 @@ void remplirTable(QTableWidget *table, TriTable &tri, const QStringList &entetes
                 table->setItem(ligne, 0, cellules.prendreCle(ligne));
                 table->setItem(ligne, 1, cellules.prendreCompte(ligne));
             }
+            respirer();
         });
     } catch (...) {
         // A table filled in part is no table: it is left empty, with no ranks that would point
@@ -215,10 +258,10 @@ void mots::afficherFrequences(TableFrequences motsComptes, TableFrequences lettr
     QGuiApplication::setOverrideCursor(Qt::WaitCursor);
     const auto curseur = qScopeGuard([] { QGuiApplication::restoreOverrideCursor(); });
     remplirTable(ui->tw_frq, *m_triMots, {QStringLiteral("Mots"), QStringLiteral("Frequences")},
-                 motsComptes, m_texteTableMots, m_rangsMots, m_fils);
+                 motsComptes, m_texteTableMots, m_rangsMots, m_fils, m_respiration);
     remplirTable(ui->tw_frqL, *m_triLettres,
                  {QStringLiteral("Lettres"), QStringLiteral("Frequences")}, lettres,
-                 m_texteTableLettres, m_rangsLettres, m_fils);
+                 m_texteTableLettres, m_rangsLettres, m_fils, m_respiration);
     m_sortieMots = m_texteTableMots;
     m_sortieLettres = m_texteTableLettres;
 }

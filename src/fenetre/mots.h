@@ -59,6 +59,8 @@ public:
     void setTailleBloc(qint64 octets) { m_tailleBloc = octets; }
     void setFils(int fils) { m_fils = fils; }
     void setDelaiProgression(int millisecondes) { m_delaiProgression = millisecondes; }
+    // How long the fill of the tables goes on at most between two looks at the window's events.
+    void setRespiration(int millisecondes) { m_respiration = millisecondes; }
 
 public slots:
     void f_ouvrir();
@@ -103,6 +105,7 @@ private:
     qint64 m_tailleBloc;
     int m_fils = 0;
     int m_delaiProgression = 500;
+    int m_respiration = 25;
 };
 
 #endif
