@@ -9,13 +9,14 @@
 // Latin with accents, Greek, Cyrillic, digits and combining marks) in DIR (default
 // ./bench-data): the mixed text, the same with a few long runs without separators (rules of
 // "____", lines of "ooooo", long numbers), the same shifted by one byte, the same in
-// Windows-1252, a list of a million distinct words, and real prose (the system's licence texts)
-// repeated to 64 MB. --grand adds a 1 GB text and a 3 GB text whose letter count passes 2^31, and
-// the load and count of the 1 GB text on 1, 2, 4, 8 and all threads, then, for the bound that the
-// machine itself sets, as many processes as threads counting a share of it each on one thread, all
-// at once. Each input is measured in child processes of its own, one for the timings of each step
-// and one for the whole path through the window, so that its peak resident memory is the analysis's
-// own; bench/peer.py does the same job in Python on the same input, for comparison.
+// Windows-1252, lists of a million and of five million distinct words, and real prose (the system's
+// licence texts) repeated to 64 MB. --grand adds a 1 GB text and a 3 GB text whose letter count
+// passes 2^31, and the load and count of the 1 GB text on 1, 2, 4, 8 and all threads, then, for the
+// bound that the machine itself sets, as many processes as threads counting a share of it each on
+// one thread, all at once. Each input is measured in child processes of its own, one for the
+// timings of each step and one for the whole path through the window, so that its peak resident
+// memory is the analysis's own; bench/peer.py does the same job in Python on the same input, for
+// comparison.
 // --pieces sets each of the program's own pieces against the standard way of doing its step, on
 // the same corpora (see pieces.cpp).
 #include "base/memoire.h"
@@ -30,9 +31,11 @@
 #include <QElapsedTimer>
 #include <QFile>
 #include <QFileInfo>
+#include <QHeaderView>
 #include <QProcess>
 #include <QTableWidget>
 #include <QTextStream>
+#include <QTimer>
 
 #include <algorithm>
 #include <cmath>
@@ -40,6 +43,7 @@
 #include <memory>
 #include <random>
 #include <sys/resource.h>
+#include <unistd.h>
 #ifdef __linux__
 #include <sys/mman.h>
 #endif
@@ -366,26 +370,70 @@ int mesurer(const QString &chemin, int fils, int partie = 0, int parties = 1)
 // The whole path through the window, alone in its process, so that the peak resident memory is
 // the analysis's own: load, count, fill and sort both tables; then a click's sort of the word
 // table by its key column, and back by its count column.
+double memoireResidenteMo()
+{
+    QFile f(QStringLiteral("/proc/self/statm"));
+    if (!f.open(QIODevice::ReadOnly))
+        return 0;
+    const QList<QByteArray> champs = f.readAll().split(' ');
+    return champs.size() > 1 ? double(champs[1].toLongLong() * sysconf(_SC_PAGESIZE)) / kMo : 0;
+}
+
+// The whole path through the window: the load, the fill, then a click on each header in turn,
+// each sort timed, the window's thread watched by a timer every 5 ms all along.
 int mesurerFenetre(const QString &chemin)
 {
     const double avant = memoireMaximaleMo();
+    const double residentAvant = memoireResidenteMo();
     ::mots fenetre;
+    QElapsedTimer horloge;
+    horloge.start();
+    qint64 dernierTop = 0;
+    qint64 plusLongueAttente = 0;
+    QTimer veille;
+    veille.setTimerType(Qt::PreciseTimer);
+    veille.setInterval(5);
+    QObject::connect(&veille, &QTimer::timeout, [&] {
+        const qint64 maintenant = horloge.nsecsElapsed();
+        plusLongueAttente = std::max(plusLongueAttente, maintenant - dernierTop);
+        dernierTop = maintenant;
+    });
+    veille.start();
     QElapsedTimer t;
     t.start();
     if (!fenetre.chargerFichier(chemin))
         qFatal("the window could not analyse %s", qPrintable(chemin));
     const double secondesTout = double(t.nsecsElapsed()) / 1e9;
+    // The wait that ends with the fill, seen once the window's thread is back.
+    QCoreApplication::processEvents();
+    veille.stop();
+    plusLongueAttente = std::max(plusLongueAttente, horloge.nsecsElapsed() - dernierTop);
     const double pic = memoireMaximaleMo();
     auto *table = fenetre.findChild<QTableWidget *>(QStringLiteral("tw_frq"));
-    t.restart();
-    table->sortByColumn(0, Qt::AscendingOrder);
-    const double secondesTriCles = double(t.nsecsElapsed()) / 1e9;
-    t.restart();
-    table->sortByColumn(1, Qt::DescendingOrder);
-    const double secondesTriComptes = double(t.nsecsElapsed()) / 1e9;
+    const int lignes =
+        std::max(1, table->rowCount() +
+                        fenetre.findChild<QTableWidget *>(QStringLiteral("tw_frqL"))->rowCount());
+    const double parLigne = (memoireResidenteMo() - residentAvant) * kMo / lignes;
+    // As a click on the header sorts: the header sets its indicator, and the table hears of it.
+    // (QTableView::sortByColumn() has the model sort itself as well.)
+    const auto trier = [&](int colonne, Qt::SortOrder ordre) {
+        t.restart();
+        table->horizontalHeader()->setSortIndicator(colonne, ordre);
+        QCoreApplication::processEvents();
+        return double(t.nsecsElapsed()) / 1e9;
+    };
+    const double triCles = trier(0, Qt::AscendingOrder);
+    const double triClesInverse = trier(0, Qt::DescendingOrder);
+    const double triComptesInverse = trier(1, Qt::AscendingOrder);
+    const double triComptes = trier(1, Qt::DescendingOrder);
+    QCoreApplication::processEvents();
+    const double parLigneTriee = (memoireResidenteMo() - residentAvant) * kMo / lignes;
     std::printf("tout=%.4f memoire_depart=%.1f memoire=%.1f lignes=%d tri_cles=%.4f "
-                "tri_comptes=%.4f\n",
-                secondesTout, avant, pic, table->rowCount(), secondesTriCles, secondesTriComptes);
+                "tri_cles_inverse=%.4f tri_comptes_inverse=%.4f tri_comptes=%.4f attente_max=%.1f "
+                "octets_ligne=%.0f octets_ligne_triee=%.0f\n",
+                secondesTout, avant, pic, table->rowCount(), triCles, triClesInverse,
+                triComptesInverse, triComptes, double(plusLongueAttente) / 1e6, parLigne,
+                parLigneTriee);
     return 0;
 }
 
@@ -477,16 +525,19 @@ int main(int argc, char *argv[])
     if (entrees.isEmpty()) {
         QDir().mkpath(dossier);
         const QDir d(dossier);
-        entrees << d.filePath(QStringLiteral("mixte-64Mo.txt"))
-                << d.filePath(QStringLiteral("vocabulaire-1M.txt"));
-        genererZipf(entrees[0], 64'000'000, 100'000, 0);
-        genererZipf(entrees[1], 30'000'000, 1'000'000, 1'000'000);
-        entrees << d.filePath(QStringLiteral("suites-64Mo.txt"))
-                << d.filePath(QStringLiteral("decale-64Mo.txt"));
-        genererVariante(entrees[0], entrees[2], 55, false);
-        genererVariante(entrees[0], entrees[3], 0, true);
-        entrees << d.filePath(QStringLiteral("windows1252-64Mo.txt"));
-        genererWindows1252(entrees[0], entrees[4]);
+        const QString mixte = d.filePath(QStringLiteral("mixte-64Mo.txt"));
+        const QString liste1M = d.filePath(QStringLiteral("vocabulaire-1M.txt"));
+        const QString liste5M = d.filePath(QStringLiteral("vocabulaire-5M.txt"));
+        const QString suites = d.filePath(QStringLiteral("suites-64Mo.txt"));
+        const QString decale = d.filePath(QStringLiteral("decale-64Mo.txt"));
+        const QString windows1252 = d.filePath(QStringLiteral("windows1252-64Mo.txt"));
+        genererZipf(mixte, 64'000'000, 100'000, 0);
+        genererZipf(liste1M, 30'000'000, 1'000'000, 1'000'000);
+        genererZipf(liste5M, 110'000'000, 5'000'000, 5'000'000);
+        genererVariante(mixte, suites, 55, false);
+        genererVariante(mixte, decale, 0, true);
+        genererWindows1252(mixte, windows1252);
+        entrees << mixte << liste1M << liste5M << suites << decale << windows1252;
         const QString prose = d.filePath(QStringLiteral("prose-64Mo.txt"));
         if (genererProse(prose, 64'000'000))
             entrees << prose;
@@ -552,6 +603,12 @@ int main(int argc, char *argv[])
                     v(m, "composition"), v(m, "remplissage"), v(f, "tout"), v(f, "tri_cles"),
                     v(f, "tri_comptes"), v(f, "memoire"), parMot, qPrintable(pyDebit),
                     qPrintable(rapport));
+        std::printf("%-22s window: sorts by key up %.3f s, down %.3f s, by count up %.3f s, "
+                    "down %.3f s; longest wait %.0f ms; %.0f B a row shown, %.0f after the "
+                    "sorts\n",
+                    "", v(f, "tri_cles"), v(f, "tri_cles_inverse"), v(f, "tri_comptes_inverse"),
+                    v(f, "tri_comptes"), v(f, "attente_max"), v(f, "octets_ligne"),
+                    v(f, "octets_ligne_triee"));
         const qint64 lettreMax = m.value(QStringLiteral("lettre_max")).toLongLong();
         if (lettreMax > (qint64(1) << 31))
             std::printf("%-22s most frequent letter counted %lld times (past 2^31)\n", "",
