@@ -293,8 +293,18 @@ std::pair<double, double> coutMemoireFraiche()
 #endif
 }
 
+// The process's own peak resident memory: the system's high-water mark of its memory map
+// (VmHWM), which starts anew with the program. getrusage() gives a child the peak of the
+// parent it was forked from, when that was higher: the run that generated the inputs printed
+// its own peak for every child.
 double memoireMaximaleMo()
 {
+    QFile f(QStringLiteral("/proc/self/status"));
+    if (f.open(QIODevice::ReadOnly)) {
+        for (const QByteArray &ligne : f.readAll().split('\n'))
+            if (ligne.startsWith("VmHWM:"))
+                return ligne.mid(6).trimmed().split(' ').first().toDouble() * 1024 / kMo;
+    }
     rusage r{};
     getrusage(RUSAGE_SELF, &r);
     return double(r.ru_maxrss) * 1024 / kMo;
