@@ -11,6 +11,7 @@
 #include "fenetre/rangscles.h"
 #include "pilote.h"
 
+#include <QAccessible>
 #include <QApplication>
 #include <QFile>
 #include <QFileDialog>
@@ -55,6 +56,8 @@ private slots:
     void triCommeLaTable();
     void triSuiviParLeClavier();
     void fenetreQuiRepondPendantLeRemplissage();
+    void infobullesEtNomsAccessibles();
+    void raccourcis();
     void triParLUtilisateur();
     void grandeTable_data();
     void grandeTable();
@@ -509,8 +512,9 @@ void TstFenetre::texteWindows1252()
     QVERIFY(w.chargerFichier(m_dossier->ecrire(QStringLiteral("ancien.txt"),
                                                "Le th\xE9\xE2tre, le \x93"
                                                "c\x9Cur\x94 \x96 TH\xC9\xC2TRE.\n")));
-    QCOMPARE(champ->toolTip(),
-             QStringLiteral("Texte lu en Windows-1252, car il n'est pas en UTF-8"));
+    QCOMPARE(champ->toolTip(), m_dossier->filePath(QStringLiteral("ancien.txt")) +
+                                   QStringLiteral("\nTexte lu en Windows-1252, car il n'est "
+                                                  "pas en UTF-8"));
     QVERIFY(enfant<QStatusBar>(w, "statusBar")->currentMessage().isEmpty());
     w.f_sauver();
     QCOMPARE(m_dossier->lire(QStringLiteral("ancien_Talvoro.txt")),
@@ -518,7 +522,7 @@ void TstFenetre::texteWindows1252()
                         "c\xC5\x93ur\t0001\r\n"));
 
     QVERIFY(w.chargerFichier(m_dossier->ecrire(QStringLiteral("neuf.txt"), "l'\xC3\xA9t\xC3\xA9")));
-    QVERIFY(champ->toolTip().isEmpty());
+    QCOMPARE(champ->toolTip(), m_dossier->filePath(QStringLiteral("neuf.txt")));
 }
 
 // Clicks on the headers, in sequence, give the rows that QTableWidget's own sort gives on the
@@ -612,6 +616,80 @@ void TstFenetre::triSuiviParLeClavier()
                       QPoint(entete->sectionViewportPosition(0) + 5, entete->height() / 2));
     QCOMPARE(table->item(0, 0)->text(), QStringLiteral("mot99"));
     QCOMPARE(table->currentItem()->text(), QStringLiteral("mot49"));
+}
+
+// After an analysis, each table's tooltip tells its occurrences and distinct keys, each save
+// button's the file it writes, the field's the analysed file; before one, and once the window
+// holds none, there are none. Each part of the window has a French name and description for a
+// screen reader.
+void TstFenetre::infobullesEtNomsAccessibles()
+{
+    mots w;
+    w.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&w));
+    const QList<QWidget *> parties = {
+        enfant<QTableWidget>(w, "tw_frq"),     enfant<QTableWidget>(w, "tw_frqL"),
+        enfant<QLineEdit>(w, "le_nomFichier"), enfant<QPushButton>(w, "b_Ouvrir"),
+        enfant<QPushButton>(w, "b_Sauver"),    enfant<QPushButton>(w, "b_Sauver_2")};
+    for (QWidget *partie : parties)
+        QVERIFY2(partie->toolTip().isEmpty(), qPrintable(partie->objectName()));
+    const QString chemin = m_dossier->ecrire(QStringLiteral("texte.txt"), "Un mot, un autre mot.");
+    QVERIFY(w.chargerFichier(chemin));
+    const QStringList infobulles = {QStringLiteral("5 mots, 3 mots differents"),
+                                    QStringLiteral("15 lettres, 8 lettres differentes"),
+                                    chemin,
+                                    QString(),
+                                    m_dossier->filePath(QStringLiteral("texte_Talvoro.txt")),
+                                    m_dossier->filePath(QStringLiteral("texte_FqLettres.txt"))};
+    for (int i = 0; i < parties.size(); ++i)
+        QCOMPARE(parties[i]->toolTip(), infobulles[i]);
+    QVERIFY(w.chargerFichier(m_dossier->ecrire(QStringLiteral("b.txt"), "x")));
+    QCOMPARE(parties[0]->toolTip(), QStringLiteral("1 mot, 1 mot different"));
+    QCOMPARE(parties[1]->toolTip(), QStringLiteral("1 lettre, 1 lettre differente"));
+
+    const QStringList noms = {
+        QStringLiteral("Table des mots"),       QStringLiteral("Table des lettres"),
+        QStringLiteral("Fichier analyse"),      QStringLiteral("Ouvrir un fichier"),
+        QStringLiteral("Enregistrer les mots"), QStringLiteral("Enregistrer les lettres")};
+    for (int i = 0; i < parties.size(); ++i) {
+        QAccessibleInterface *acces = QAccessible::queryAccessibleInterface(parties[i]);
+        QVERIFY(acces);
+        QCOMPARE(acces->text(QAccessible::Name), noms[i]);
+        QVERIFY(!acces->text(QAccessible::Description).isEmpty());
+    }
+}
+
+// Ctrl+S and Ctrl+Shift+S save as their buttons do, and not where their button is disabled;
+// Ctrl+O opens the file dialog; Ctrl+Q closes the window.
+void TstFenetre::raccourcis()
+{
+    mots w;
+    w.show();
+    QVERIFY(QTest::qWaitForWindowActive(&w));
+    QVERIFY(w.chargerFichier(m_dossier->ecrire(QStringLiteral("texte.txt"), "b a b")));
+    auto *sauverMots = enfant<QPushButton>(w, "b_Sauver");
+    sauverMots->setEnabled(false);
+    QTest::keyClick(&w, Qt::Key_S, Qt::ControlModifier);
+    QVERIFY(!QFile::exists(m_dossier->filePath(QStringLiteral("texte_Talvoro.txt"))));
+    sauverMots->setEnabled(true);
+    QTest::keyClick(&w, Qt::Key_S, Qt::ControlModifier);
+    QCOMPARE(m_dossier->lire(QStringLiteral("texte_Talvoro.txt")),
+             QByteArray("Mots\tFrequence\r\nb\t0002\r\na\t0001\r\n"));
+    QVERIFY(!QFile::exists(m_dossier->filePath(QStringLiteral("texte_FqLettres.txt"))));
+    QTest::keyClick(&w, Qt::Key_S, Qt::ControlModifier | Qt::ShiftModifier);
+    QCOMPARE(m_dossier->lire(QStringLiteral("texte_FqLettres.txt")),
+             QByteArray("Lettres\tFrequence\r\nb\t0002\r\na\t0001\r\n"));
+
+    PiloteDialogues pilote;
+    pilote.choisirFichier(m_dossier->ecrire(QStringLiteral("autre.txt"), "c c c"));
+    QTest::keyClick(&w, Qt::Key_O, Qt::ControlModifier);
+    QVERIFY(pilote.termine());
+    QCOMPARE(lignes(enfant<QTableWidget>(w, "tw_frq")), QStringLiteral("c 0003\n"));
+
+    w.activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(&w));
+    QTest::keyClick(&w, Qt::Key_Q, Qt::ControlModifier);
+    QVERIFY(!w.isVisible());
 }
 
 // While a table fills, the window's events are seen between stretches of rows: a timer's ticks

@@ -139,12 +139,14 @@ TableFrequences composerTable(QLatin1StringView entete, const ClesComptees &cles
     const int tranches = tranchesPour(qint64(lignes), kParTranche, fils);
     const auto bornes = [&](int t) { return bornesTranche(lignes, t, tranches); };
     std::vector<qsizetype> debuts(size_t(tranches) + 1, 0);
+    std::vector<qint64> occurrences(size_t(tranches), 0);
     enParallele(tranches, fils, [&](int t) {
         const auto [debut, fin] = bornes(t);
         qsizetype taille = 0;
         for (size_t ligne = debut; ligne < fin; ++ligne) {
             const CleComptee &c = cles[size_t(ordre[ligne])];
             taille += c.longueur + 1 + longueurCompte(c.compte) + 2;
+            occurrences[size_t(t)] += c.compte;
         }
         debuts[size_t(t) + 1] = taille;
     });
@@ -153,6 +155,8 @@ TableFrequences composerTable(QLatin1StringView entete, const ClesComptees &cles
         debuts[t] += debuts[t - 1];
 
     TableFrequences table;
+    for (const qint64 n : occurrences)
+        table.occurrences += n;
     table.texte.resize(debuts.back());
     QChar *const base = table.texte.data();
     for (qsizetype i = 0; i < entete.size(); ++i)

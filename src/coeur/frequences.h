@@ -20,6 +20,7 @@ struct TableFrequences {
     // is all that the table holds of its keys and counts; the window's cells show it in place.
     QString texte;
     qsizetype nombreLignes = 0; // the rows after the header line
+    qint64 occurrences = 0;     // the sum of the rows' counts
 
     // Where rows 0, kPasReperes, 2 * kPasReperes... start in the text: a walk through some of
     // the rows starts at the last of these before them.

@@ -12,6 +12,7 @@
 #include "fenetre/tritable.h"
 #include "sauvegarde/sauvegarde.h"
 
+#include <QAction>
 #include <QCoreApplication>
 #include <QDragEnterEvent>
 #include <QDropEvent>
@@ -22,6 +23,7 @@
 #include <QGuiApplication>
 #include <QHeaderView>
 #include <QIcon>
+#include <QKeySequence>
 #include <QMessageBox>
 #include <QMimeData>
 #include <QPointer>
@@ -35,6 +37,18 @@
 
 namespace
 {
+
+// "104616 mots, 9745 mots differents": the occurrences and the distinct keys of a table, the
+// noun singular for 0 and 1, as French has it.
+QString resume(const TableFrequences &table, const char *un, const char *plusieurs,
+               const char *unDistinct, const char *plusieursDistincts)
+{
+    const auto nombre = [](qint64 n, const char *singulier, const char *pluriel) {
+        return QString::number(n) + u' ' + QLatin1String(n <= 1 ? singulier : pluriel);
+    };
+    return nombre(table.occurrences, un, plusieurs) + QStringLiteral(", ") +
+           nombre(table.lignes(), unDistinct, plusieursDistincts);
+}
 
 void afficherErreur(const QString &texte)
 {
@@ -135,6 +149,10 @@ void remplirTable(QTableWidget *table, TriTable &tri, const QStringList &entetes
     table->viewport()->update();
 }
 
+// The names of the saved files, after the text's base name.
+const QLatin1String kSuffixeMots("_Talvoro.txt");
+const QLatin1String kSuffixeLettres("_FqLettres.txt");
+
 // How long a cancelled analysis is waited for before it is left to end on its own: a read can
 // block in the system (a network share that stopped answering), and nothing can cut it short.
 constexpr int kAttenteApresAnnulation = 2000;
@@ -232,6 +250,43 @@ mots::mots(QWidget *parent)
     // A click on a header sorts the table without moving its cells.
     m_triMots = new TriTable(ui->tw_frq, m_fils);
     m_triLettres = new TriTable(ui->tw_frqL, m_fils);
+
+    // What a screen reader says of each part of the window.
+    ui->tw_frq->setAccessibleName(QStringLiteral("Table des mots"));
+    ui->tw_frq->setAccessibleDescription(
+        QStringLiteral("Chaque mot du texte et le nombre de fois qu'il y figure"));
+    ui->tw_frqL->setAccessibleName(QStringLiteral("Table des lettres"));
+    ui->tw_frqL->setAccessibleDescription(
+        QStringLiteral("Chaque lettre des mots du texte et le nombre de fois qu'elle y figure"));
+    ui->le_nomFichier->setAccessibleName(QStringLiteral("Fichier analyse"));
+    ui->le_nomFichier->setAccessibleDescription(
+        QStringLiteral("Le nom du texte analyse, sans son extension"));
+    ui->b_Ouvrir->setAccessibleName(QStringLiteral("Ouvrir un fichier"));
+    ui->b_Ouvrir->setAccessibleDescription(
+        QStringLiteral("Choisit un texte et compte ses mots et ses lettres"));
+    ui->b_Sauver->setAccessibleName(QStringLiteral("Enregistrer les mots"));
+    ui->b_Sauver->setAccessibleDescription(
+        QStringLiteral("Enregistre la table des mots a cote du texte"));
+    ui->b_Sauver_2->setAccessibleName(QStringLiteral("Enregistrer les lettres"));
+    ui->b_Sauver_2->setAccessibleDescription(
+        QStringLiteral("Enregistre la table des lettres a cote du texte"));
+
+    // Keyboard shortcuts, as actions of the window: each does what its button does, and
+    // nothing where the button is disabled (during a load, say).
+    const auto raccourci = [this](const QKeySequence &touches, const auto &faire) {
+        auto *action = new QAction(this);
+        action->setShortcut(touches);
+        action->setShortcutContext(Qt::WindowShortcut);
+        connect(action, &QAction::triggered, this, faire);
+        addAction(action);
+    };
+    raccourci(QKeySequence(Qt::CTRL | Qt::Key_O), [this] { ui->b_Ouvrir->click(); });
+    raccourci(QKeySequence(Qt::CTRL | Qt::Key_S), [this] { ui->b_Sauver->click(); });
+    raccourci(QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_S), [this] { ui->b_Sauver_2->click(); });
+    raccourci(QKeySequence(Qt::CTRL | Qt::Key_Q), [this] {
+        if (!m_analyse)
+            close();
+    });
     setWindowIcon(QIcon::fromTheme(QStringLiteral("mots"), QIcon(QStringLiteral(":/mots.svg"))));
     setAcceptDrops(true);
 }
@@ -264,6 +319,9 @@ void mots::afficherFrequences(TableFrequences motsComptes, TableFrequences lettr
                  m_texteTableLettres, m_rangsLettres, m_fils, m_respiration);
     m_sortieMots = m_texteTableMots;
     m_sortieLettres = m_texteTableLettres;
+    ui->tw_frq->setToolTip(resume(motsComptes, "mot", "mots", "mot different", "mots differents"));
+    ui->tw_frqL->setToolTip(
+        resume(lettres, "lettre", "lettres", "lettre differente", "lettres differentes"));
 }
 
 QString mots::nomDeBase(const QString &chemin)
@@ -394,11 +452,15 @@ AnalyseFichier::Issue mots::montrerAnalyse(AnalyseFichier &analyse, const QStrin
         m_cheminAnalyse = nomFichier;
         m_identiteAnalyse = analyse.identite();
         ui->le_nomFichier->setText(m_nomFic);
-        // A text that is not UTF-8 was read as Windows-1252: the field says so.
+        // The field tells the whole path of the text, and that it was read as Windows-1252
+        // where it is not UTF-8; each save button the file that it writes.
+        const QString chemin = QFileInfo(nomFichier).absoluteFilePath();
         ui->le_nomFichier->setToolTip(
             analyse.luEnWindows1252()
-                ? QStringLiteral("Texte lu en Windows-1252, car il n'est pas en UTF-8")
-                : QString());
+                ? chemin + QStringLiteral("\nTexte lu en Windows-1252, car il n'est pas en UTF-8")
+                : chemin);
+        ui->b_Sauver->setToolTip(QFileInfo(m_nomFic + kSuffixeMots).absoluteFilePath());
+        ui->b_Sauver_2->setToolTip(QFileInfo(m_nomFic + kSuffixeLettres).absoluteFilePath());
         sauvegardePossible = true;
         return AnalyseFichier::Issue::Lue;
     } catch (const std::bad_alloc &) {
@@ -423,17 +485,19 @@ void mots::viderAffichage()
     m_sortieLettres.clear();
     m_nomFic.clear();
     ui->le_nomFichier->clear();
-    ui->le_nomFichier->setToolTip(QString());
+    for (QWidget *w : std::initializer_list<QWidget *>{ui->le_nomFichier, ui->tw_frq, ui->tw_frqL,
+                                                       ui->b_Sauver, ui->b_Sauver_2})
+        w->setToolTip(QString());
 }
 
 void mots::f_sauver()
 {
-    sauverTexte(m_nomFic + QStringLiteral("_Talvoro.txt"), m_sortieMots);
+    sauverTexte(m_nomFic + kSuffixeMots, m_sortieMots);
 }
 
 void mots::f_sauverL()
 {
-    sauverTexte(m_nomFic + QStringLiteral("_FqLettres.txt"), m_sortieLettres);
+    sauverTexte(m_nomFic + kSuffixeLettres, m_sortieLettres);
 }
 
 void mots::sauverTexte(const QString &nomFichier, const QString &texte)

@@ -40,7 +40,9 @@ LigneDeCommande::LigneDeCommande(const QStringList &arguments)
     analyseur.setApplicationDescription(
         QStringLiteral("Compte les mots et les lettres d'un texte et montre leurs frequences.\n"
                        "Les tables s'enregistrent a cote du texte, dans <nom>_Talvoro.txt et "
-                       "<nom>_FqLettres.txt."));
+                       "<nom>_FqLettres.txt.\n"
+                       "Raccourcis : Ctrl+O ouvre un texte, Ctrl+S enregistre les mots, "
+                       "Ctrl+Maj+S les lettres, Ctrl+Q quitte."));
     const QCommandLineOption aide({QStringLiteral("h"), QStringLiteral("help")},
                                   QStringLiteral("Affiche cette aide."));
     const QCommandLineOption version({QStringLiteral("v"), QStringLiteral("version")},
