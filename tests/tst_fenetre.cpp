@@ -13,6 +13,7 @@
 
 #include <QAccessible>
 #include <QApplication>
+#include <QClipboard>
 #include <QFile>
 #include <QFileDialog>
 #include <QHeaderView>
@@ -58,6 +59,7 @@ private slots:
     void fenetreQuiRepondPendantLeRemplissage();
     void infobullesEtNomsAccessibles();
     void raccourcis();
+    void copierDesLignes();
     void triParLUtilisateur();
     void grandeTable_data();
     void grandeTable();
@@ -690,6 +692,44 @@ void TstFenetre::raccourcis()
     QVERIFY(QTest::qWaitForWindowActive(&w));
     QTest::keyClick(&w, Qt::Key_Q, Qt::ControlModifier);
     QVERIFY(!w.isVisible());
+}
+
+// Ctrl+A then Ctrl+C in a table puts its rows on the clipboard as the saved file holds them;
+// after a sort, in the table's order; a few single cells copy their rows. A right click offers
+// both in a passing menu.
+void TstFenetre::copierDesLignes()
+{
+    mots w;
+    w.show();
+    QVERIFY(QTest::qWaitForWindowActive(&w));
+    const QString longue(1200, u'é');
+    QVERIFY(w.chargerFichier(m_dossier->ecrire(
+        QStringLiteral("texte.txt"), (QStringLiteral("b a b c c c ") + longue).toUtf8())));
+    auto *table = enfant<QTableWidget>(w, "tw_frq");
+    table->setFocus();
+    QTest::keyClick(table, Qt::Key_A, Qt::ControlModifier);
+    QTest::keyClick(table, Qt::Key_C, Qt::ControlModifier);
+    w.f_sauver();
+    const QByteArray sauve = m_dossier->lire(QStringLiteral("texte_Talvoro.txt"));
+    QCOMPARE(QGuiApplication::clipboard()->text().toUtf8(), sauve.mid(sauve.indexOf('\n') + 1));
+
+    table->horizontalHeader()->setSortIndicator(0, Qt::AscendingOrder);
+    QTest::keyClick(table, Qt::Key_C, Qt::ControlModifier);
+    QCOMPARE(QGuiApplication::clipboard()->text(),
+             QStringLiteral("a\t0001\r\nb\t0002\r\nc\t0003\r\n") + longue +
+                 QStringLiteral("\t0001\r\n"));
+
+    table->clearSelection();
+    table->item(2, 1)->setSelected(true);
+    table->item(0, 0)->setSelected(true);
+    QTest::keyClick(table, Qt::Key_C, Qt::ControlModifier);
+    QCOMPARE(QGuiApplication::clipboard()->text(), QStringLiteral("a\t0001\r\nc\t0003\r\n"));
+
+    QCOMPARE(table->contextMenuPolicy(), Qt::ActionsContextMenu);
+    QStringList menu;
+    for (const QAction *action : table->actions())
+        menu << action->text();
+    QCOMPARE(menu, (QStringList{QStringLiteral("Copier"), QStringLiteral("Tout selectionner")}));
 }
 
 // While a table fills, the window's events are seen between stretches of rows: a timer's ticks

@@ -29,6 +29,8 @@ public:
     static constexpr qsizetype kCaracteresMontres = 1000;
 
     QStringView cle() const;
+    // Where the key starts in its table's text.
+    const QChar *debut() const { return m_cle; }
     QVariant data(int role) const override;
     QTableWidgetItem *clone() const override;
     // Orders the keys of one table unit by unit, as QString::compare() does.

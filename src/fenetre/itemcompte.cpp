@@ -7,14 +7,18 @@ ItemCompte::ItemCompte(const QChar *compte, int rang)
 {
 }
 
+QStringView ItemCompte::compte() const
+{
+    const QChar *fin = m_compte;
+    while (*fin != u'\r')
+        ++fin;
+    return QStringView(m_compte, fin);
+}
+
 QVariant ItemCompte::data(int role) const
 {
-    if (role == Qt::DisplayRole || role == Qt::EditRole) {
-        const QChar *fin = m_compte;
-        while (*fin != u'\r')
-            ++fin;
-        return QString(m_compte, fin - m_compte);
-    }
+    if (role == Qt::DisplayRole || role == Qt::EditRole)
+        return compte().toString();
     return QTableWidgetItem::data(role);
 }
 

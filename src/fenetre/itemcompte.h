@@ -20,6 +20,10 @@ public:
     // their counts as numbers.
     ItemCompte(const QChar *compte, int rang);
 
+    // The count's digits, as the cell shows them.
+    QStringView compte() const;
+    // Where the count's digits start in its table's text, right after its key and a TAB.
+    const QChar *debut() const { return m_compte; }
     QVariant data(int role) const override;
     QTableWidgetItem *clone() const override;
     bool operator<(const QTableWidgetItem &autre) const override;

@@ -8,11 +8,14 @@
 #include "base/parallele.h"
 #include "coeur/comptage.h"
 #include "fenetre/cellules.h"
+#include "fenetre/itemcle.h"
+#include "fenetre/itemcompte.h"
 #include "fenetre/rangscles.h"
 #include "fenetre/tritable.h"
 #include "sauvegarde/sauvegarde.h"
 
 #include <QAction>
+#include <QClipboard>
 #include <QCoreApplication>
 #include <QDragEnterEvent>
 #include <QDropEvent>
@@ -23,6 +26,7 @@
 #include <QGuiApplication>
 #include <QHeaderView>
 #include <QIcon>
+#include <QItemSelectionModel>
 #include <QKeySequence>
 #include <QMessageBox>
 #include <QMimeData>
@@ -33,7 +37,10 @@
 #include <QThread>
 #include <QTimer>
 
+#include <algorithm>
 #include <new>
+#include <utility>
+#include <vector>
 
 namespace
 {
@@ -48,6 +55,116 @@ QString resume(const TableFrequences &table, const char *un, const char *plusieu
     };
     return nombre(table.occurrences, un, plusieurs) + QStringLiteral(", ") +
            nombre(table.lignes(), unDistinct, plusieursDistincts);
+}
+
+// The rows that hold a selected cell, in the table's order, one "key TAB count CR LF" line
+// each, as the saved files write them: whole keys, the counts as the table shows them. The
+// lines are measured, then written in place, in slices on up to `fils` threads; the cells come
+// from where the sorts find them, or, where the table holds cells of other hands, from the
+// table, a row at a time.
+QString lignesChoisies(QTableWidget *table, TriTable &tri, int fils)
+{
+    std::vector<std::pair<int, int>> plages; // first and last row
+    for (const QItemSelectionRange &r : table->selectionModel()->selection())
+        plages.emplace_back(r.top(), r.bottom());
+    std::sort(plages.begin(), plages.end());
+    std::vector<std::pair<int, int>> fusionnees;
+    for (const auto &p : plages) {
+        if (!fusionnees.empty() && p.first <= fusionnees.back().second + 1)
+            fusionnees.back().second = std::max(fusionnees.back().second, p.second);
+        else
+            fusionnees.push_back(p);
+    }
+    // The i-th row copied, through the runs of rows: where each run starts among them.
+    std::vector<size_t> avant(fusionnees.size() + 1, 0);
+    for (size_t k = 0; k < fusionnees.size(); ++k)
+        avant[k + 1] = avant[k] + size_t(fusionnees[k].second - fusionnees[k].first + 1);
+    const size_t n = avant.back();
+    // Calls f(i, row) for the copied rows from the i-th on, up to the fin-th.
+    const auto parcourir = [&](size_t debut, size_t fin, const auto &f) {
+        size_t k = size_t(std::upper_bound(avant.begin(), avant.end(), debut) - avant.begin()) - 1;
+        for (size_t i = debut; i < fin; ++k)
+            for (int ligne = fusionnees[k].first + int(i - avant[k]);
+                 ligne <= fusionnees[k].second && i < fin; ++ligne, ++i)
+                f(i, ligne);
+    };
+    const bool connues = tri.cellulesConnues();
+    std::vector<std::pair<const ItemCle *, const ItemCompte *>> autres;
+    if (!connues) {
+        autres.resize(n);
+        parcourir(0, n, [&](size_t i, int ligne) {
+            QTableWidgetItem *const cle = table->item(ligne, 0);
+            QTableWidgetItem *const compte = table->item(ligne, 1);
+            if (cle && cle->type() == ItemCle::kType && compte &&
+                compte->type() == ItemCompte::kType)
+                autres[i] = {static_cast<ItemCle *>(cle), static_cast<ItemCompte *>(compte)};
+        });
+    }
+    const auto cellules = [&](size_t i,
+                              int ligne) -> std::pair<const ItemCle *, const ItemCompte *> {
+        if (connues)
+            return {tri.rangs()->cle(ligne), tri.rangs()->compte(ligne)};
+        return autres[i];
+    };
+    // A row's key ends where its count starts, past the TAB: it need not be read to its end.
+    const auto cleDe = [](const ItemCle *cle, const ItemCompte *compte) {
+        const QChar *const fin = compte->debut() - 1;
+        return fin >= cle->debut() && *fin == u'\t' ? QStringView(cle->debut(), fin) : cle->cle();
+    };
+    const int tranches = tranchesPour(qint64(n), 1 << 14, fils);
+    std::vector<qsizetype> debuts(size_t(tranches) + 1, 0);
+    enParallele(tranches, fils, [&](int t) {
+        const auto [debut, fin] = bornesTranche(n, t, tranches);
+        qsizetype taille = 0;
+        parcourir(debut, fin, [&](size_t i, int ligne) {
+            if (const auto [cle, compte] = cellules(i, ligne); cle)
+                taille += cleDe(cle, compte).size() + compte->compte().size() + 3;
+        });
+        debuts[size_t(t) + 1] = taille;
+    });
+    for (size_t t = 1; t < debuts.size(); ++t)
+        debuts[t] += debuts[t - 1];
+    QString texte(debuts.back(), Qt::Uninitialized);
+    QChar *const base = texte.data();
+    enParallele(tranches, fils, [&](int t) {
+        const auto [debut, fin] = bornesTranche(n, t, tranches);
+        QChar *p = base + debuts[size_t(t)];
+        const auto ecrire = [&p](QStringView v) {
+            std::copy(v.begin(), v.end(), p);
+            p += v.size();
+        };
+        parcourir(debut, fin, [&](size_t i, int ligne) {
+            const auto [cle, compte] = cellules(i, ligne);
+            if (!cle)
+                return;
+            ecrire(cleDe(cle, compte));
+            *p++ = u'\t';
+            ecrire(compte->compte());
+            *p++ = u'\r';
+            *p++ = u'\n';
+        });
+    });
+    return texte;
+}
+
+// Ctrl+C copies the rows of the selected cells, which a spreadsheet takes as rows; a right
+// click offers that and selecting every row, in a passing menu.
+void permettreLaCopie(QTableWidget *table, TriTable &tri, const int &fils)
+{
+    auto *copier = new QAction(QStringLiteral("Copier"), table);
+    copier->setShortcut(QKeySequence::Copy);
+    copier->setShortcutContext(Qt::WidgetWithChildrenShortcut);
+    QObject::connect(copier, &QAction::triggered, table, [table, &tri, &fils] {
+        if (table->selectionModel()->hasSelection())
+            QGuiApplication::clipboard()->setText(lignesChoisies(table, tri, fils));
+    });
+    auto *toutChoisir = new QAction(QStringLiteral("Tout selectionner"), table);
+    toutChoisir->setShortcut(QKeySequence::SelectAll);
+    toutChoisir->setShortcutContext(Qt::WidgetWithChildrenShortcut);
+    QObject::connect(toutChoisir, &QAction::triggered, table, &QTableWidget::selectAll);
+    table->addAction(copier);
+    table->addAction(toutChoisir);
+    table->setContextMenuPolicy(Qt::ActionsContextMenu);
 }
 
 void afficherErreur(const QString &texte)
@@ -250,6 +367,9 @@ mots::mots(QWidget *parent)
     // A click on a header sorts the table without moving its cells.
     m_triMots = new TriTable(ui->tw_frq, m_fils);
     m_triLettres = new TriTable(ui->tw_frqL, m_fils);
+
+    permettreLaCopie(ui->tw_frq, *m_triMots, m_fils);
+    permettreLaCopie(ui->tw_frqL, *m_triLettres, m_fils);
 
     // What a screen reader says of each part of the window.
     ui->tw_frq->setAccessibleName(QStringLiteral("Table des mots"));

@@ -96,6 +96,11 @@ bool TriTable::retrouverCellules()
     return true;
 }
 
+bool TriTable::cellulesConnues()
+{
+    return m_enPlace || retrouverCellules();
+}
+
 void TriTable::trier(int colonne, Qt::SortOrder ordre)
 {
     if (!m_table->isSortingEnabled() || colonne < 0 || colonne > 1)

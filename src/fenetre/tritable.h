@@ -39,6 +39,11 @@ public:
     // own (a row set by hand) leave the sort to the table.
     void trier(int colonne, Qt::SortOrder ordre);
 
+    // The program's own cells of a row, as the table holds them now; none where a row's
+    // cells are another's. From any thread once it returned true for the table's rows.
+    bool cellulesConnues();
+    RangsCles *rangs() const { return m_rangs; }
+
 private:
     // The cells of each row, into m_rangs, as the table holds them now.
     bool retrouverCellules();
