@@ -26,12 +26,14 @@
 #include "lecture/chargementparallele.h"
 #include "pieces.h"
 
+#include <QAction>
 #include <QApplication>
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
 #include <QFileInfo>
 #include <QHeaderView>
+#include <QKeySequence>
 #include <QProcess>
 #include <QTableWidget>
 #include <QTextStream>
@@ -438,12 +440,19 @@ int mesurerFenetre(const QString &chemin)
     const double triComptes = trier(1, Qt::DescendingOrder);
     QCoreApplication::processEvents();
     const double parLigneTriee = (memoireResidenteMo() - residentAvant) * kMo / lignes;
+    // Ctrl+A, Ctrl+C: every row copied.
+    table->selectAll();
+    t.restart();
+    for (QAction *action : table->actions())
+        if (action->shortcut() == QKeySequence::Copy)
+            action->trigger();
+    const double copie = double(t.nsecsElapsed()) / 1e9;
     std::printf("tout=%.4f memoire_depart=%.1f memoire=%.1f lignes=%d tri_cles=%.4f "
                 "tri_cles_inverse=%.4f tri_comptes_inverse=%.4f tri_comptes=%.4f attente_max=%.1f "
-                "octets_ligne=%.0f octets_ligne_triee=%.0f\n",
+                "octets_ligne=%.0f octets_ligne_triee=%.0f copie=%.4f\n",
                 secondesTout, avant, pic, table->rowCount(), triCles, triClesInverse,
                 triComptesInverse, triComptes, double(plusLongueAttente) / 1e6, parLigne,
-                parLigneTriee);
+                parLigneTriee, copie);
     return 0;
 }
 
@@ -615,10 +624,10 @@ int main(int argc, char *argv[])
                     qPrintable(rapport));
         std::printf("%-22s window: sorts by key up %.3f s, down %.3f s, by count up %.3f s, "
                     "down %.3f s; longest wait %.0f ms; %.0f B a row shown, %.0f after the "
-                    "sorts\n",
+                    "sorts; every row copied in %.3f s\n",
                     "", v(f, "tri_cles"), v(f, "tri_cles_inverse"), v(f, "tri_comptes_inverse"),
                     v(f, "tri_comptes"), v(f, "attente_max"), v(f, "octets_ligne"),
-                    v(f, "octets_ligne_triee"));
+                    v(f, "octets_ligne_triee"), v(f, "copie"));
         const qint64 lettreMax = m.value(QStringLiteral("lettre_max")).toLongLong();
         if (lettreMax > (qint64(1) << 31))
             std::printf("%-22s most frequent letter counted %lld times (past 2^31)\n", "",
