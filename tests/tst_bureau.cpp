@@ -15,7 +15,9 @@
 #include <QMimeData>
 #include <QTableWidget>
 #include <QTest>
+
 #include <QUrl>
+#include <algorithm>
 
 class TstBureau : public QObject
 {
@@ -142,6 +144,15 @@ void TstBureau::ligneDeCommande_data()
     QTest::newRow("-h") << QStringList{"-h", "texte.txt"} << A::Aide << "";
     QTest::newRow("--version") << QStringList{"--version"} << A::Version << "";
     QTest::newRow("une option inconnue") << QStringList{"--taille"} << A::Erreur << "";
+    // Options this program does not know, which may be Qt's, beside its own: usage and version
+    // are told all the same; alone, they wait for the application to take out its own.
+    QTest::newRow("--version et -style")
+        << QStringList{"--version", "-style", "Fusion"} << A::Version << "";
+    QTest::newRow("-platform et --help")
+        << QStringList{"-platform", "offscreen", "--help"} << A::Aide << "";
+    QTest::newRow("-style et un fichier")
+        << QStringList{"-style", "Fusion", "texte.txt"} << A::Erreur << "";
+    QTest::newRow("-v et une option inconnue") << QStringList{"-v", "--taille"} << A::Version << "";
 }
 
 void TstBureau::ligneDeCommande()
@@ -156,7 +167,12 @@ void TstBureau::ligneDeCommande()
     if (action == LigneDeCommande::Action::Aide)
         QVERIFY(ligne.texte().contains(QStringLiteral("[options] [fichier...]")));
     if (action == LigneDeCommande::Action::Erreur)
-        QVERIFY(ligne.texte().contains(QStringLiteral("taille")));
+        QVERIFY(
+            ligne.texte().contains(arguments.first().mid(arguments.first().lastIndexOf(u'-') + 1)));
+    const QStringList inconnues = {"-style", "-platform", "--taille"};
+    QCOMPARE(ligne.optionsInconnues(),
+             std::any_of(arguments.begin(), arguments.end(),
+                         [&](const QString &a) { return inconnues.contains(a); }));
 }
 
 QTEST_MAIN(TstBureau)

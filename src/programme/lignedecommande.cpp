@@ -6,32 +6,6 @@
 #include <QCoreApplication>
 #include <QFileInfo>
 
-#include <algorithm>
-
-namespace
-{
-// The options that QGuiApplication and QApplication take out of the command line.
-bool optionDeQt(const QString &nom)
-{
-    static const QStringList options = {
-        QStringLiteral("platform"),      QStringLiteral("platformpluginpath"),
-        QStringLiteral("platformtheme"), QStringLiteral("plugin"),
-        QStringLiteral("qmljsdebugger"), QStringLiteral("qwindowgeometry"),
-        QStringLiteral("qwindowicon"),   QStringLiteral("qwindowtitle"),
-        QStringLiteral("reverse"),       QStringLiteral("session"),
-        QStringLiteral("display"),       QStringLiteral("geometry"),
-        QStringLiteral("name"),          QStringLiteral("title"),
-        QStringLiteral("visual"),        QStringLiteral("ncols"),
-        QStringLiteral("cmap"),          QStringLiteral("im"),
-        QStringLiteral("inputstyle"),    QStringLiteral("nograb"),
-        QStringLiteral("dograb"),        QStringLiteral("sync"),
-        QStringLiteral("style"),         QStringLiteral("stylesheet"),
-        QStringLiteral("widgetcount"),
-    };
-    return options.contains(nom);
-}
-} // namespace
-
 LigneDeCommande::LigneDeCommande(const QStringList &arguments)
 {
     QCommandLineParser analyseur;
@@ -54,11 +28,12 @@ LigneDeCommande::LigneDeCommande(const QStringList &arguments)
         QStringLiteral("Le texte a analyser des le demarrage. De plusieurs, le dernier."),
         QStringLiteral("[fichier...]"));
 
-    if (!analyseur.parse(arguments)) {
+    const bool lue = analyseur.parse(arguments);
+    // Options that this parser does not know may be Qt's own (-platform, -style...), which
+    // only the application knows and takes out: usage and version need none of them.
+    m_optionsInconnues = !lue && !analyseur.unknownOptionNames().isEmpty();
+    if (!lue && !(m_optionsInconnues && (analyseur.isSet(aide) || analyseur.isSet(version)))) {
         m_action = Action::Erreur;
-        const QStringList inconnues = analyseur.unknownOptionNames();
-        m_optionsDeQtSeulement =
-            !inconnues.isEmpty() && std::all_of(inconnues.begin(), inconnues.end(), optionDeQt);
         m_texte =
             analyseur.errorText() + u'\n' +
             QStringLiteral("Essayez \"%1 --help\".\n").arg(QCoreApplication::applicationName());

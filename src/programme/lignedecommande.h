@@ -26,15 +26,17 @@ public:
     // current folder); the last one named, when there are several; empty for none.
     QString fichier() const { return m_fichier; }
     QString texte() const { return m_texte; }
-    // Erreur only because of options that Qt's application takes for itself (-platform,
-    // -style...): known once the application has taken them out.
-    bool optionsDeQtSeulement() const { return m_optionsDeQtSeulement; }
+    // Options that this program does not know were given. They may be those that Qt's
+    // application takes for itself (-platform, -style...): only the application tells, once
+    // it has taken them out. With --help or --version among them, the answer is given all the
+    // same (Aide, Version); otherwise the action is Erreur.
+    bool optionsInconnues() const { return m_optionsInconnues; }
 
 private:
     Action m_action = Action::Demarrer;
     QString m_fichier;
     QString m_texte;
-    bool m_optionsDeQtSeulement = false;
+    bool m_optionsInconnues = false;
 };
 
 #endif

@@ -12,6 +12,7 @@
 #include <QTimer>
 
 #include <cstdio>
+#include <cstdlib>
 
 namespace
 {
@@ -34,6 +35,23 @@ int repondre(const LigneDeCommande &ligne)
     return 1;
 }
 
+// What the command line was found to be wrong for, before the application took out its own
+// options: said, and the program ended with a failure, where the application cannot start (no
+// display) to tell whether those options were Qt's.
+// What Qt says meanwhile is kept, and said once the application is up.
+QByteArray g_erreurAvantQt;
+QByteArray g_messagesDeQt;
+
+void sansDisplay(QtMsgType type, const QMessageLogContext &, const QString &message)
+{
+    if (type == QtFatalMsg) {
+        std::fputs(g_erreurAvantQt.constData(), stderr);
+        std::fflush(stderr);
+        std::_Exit(1);
+    }
+    g_messagesDeQt += (message + u'\n').toLocal8Bit();
+}
+
 } // namespace
 
 int main(int argc, char *argv[])
@@ -43,16 +61,26 @@ int main(int argc, char *argv[])
     QCoreApplication::setApplicationVersion(QStringLiteral(MOTS_VERSION));
     QCoreApplication::setOrganizationDomain(QStringLiteral("mots.github.io"));
 
-    // --help, --version and a wrong option answer without a display. Qt's own options
-    // (-platform, -style...) wait for the application, which takes them out first.
+    // --help, --version and a wrong option answer without a display, whatever Qt options come
+    // with them. Options unknown here may be Qt's own (-platform, -style...): the
+    // application takes those out first, and where it cannot start, they are told as wrong.
     QStringList arguments;
     for (int i = 0; i < argc; ++i)
         arguments << QFile::decodeName(argv[i]);
     const LigneDeCommande avant(arguments);
-    if (avant.action() != LigneDeCommande::Action::Demarrer && !avant.optionsDeQtSeulement())
+    const bool peutEtreQt =
+        avant.action() == LigneDeCommande::Action::Erreur && avant.optionsInconnues();
+    if (avant.action() != LigneDeCommande::Action::Demarrer && !peutEtreQt)
         return repondre(avant);
-
+    if (peutEtreQt) {
+        g_erreurAvantQt = avant.texte().toLocal8Bit();
+        qInstallMessageHandler(sansDisplay);
+    }
     QApplication a(argc, argv);
+    if (peutEtreQt) {
+        qInstallMessageHandler(nullptr);
+        std::fputs(g_messagesDeQt.constData(), stderr);
+    }
     // Under a tight limit on the user's threads, Qt's own pool keeps to part of what the team
     // leaves it: where Qt's painting could start none of its threads, it would wait for ever.
     if (filsPermis() < QThread::idealThreadCount())

@@ -107,6 +107,13 @@ statut=0
 env -u DISPLAY QT_QPA_PLATFORM= "$programme" --inconnue 2>"$travail/erreur" || statut=$?
 [ "$statut" -eq 1 ] && grep -q inconnue "$travail/erreur" ||
     echec "a wrong option did not fail with status 1 and its name"
+# Qt's own options beside them change nothing, with no display: no abort.
+[ "$(env -u DISPLAY QT_QPA_PLATFORM= "$programme" --version -style Fusion)" = "$(env -u DISPLAY QT_QPA_PLATFORM= "$programme" --version)" ] ||
+    echec "--version -style Fusion does not give the version"
+statut=0
+env -u DISPLAY QT_QPA_PLATFORM= "$programme" -style Fusion --inconnue 2>"$travail/erreur" || statut=$?
+[ "$statut" -eq 1 ] && grep -q inconnue "$travail/erreur" ||
+    echec "a wrong option beside -style, with no display, ends with status $statut"
 echo "e2e: --help, --version and a wrong option answer without a window"
 
 # A file named at start, relative to the folder the program starts in, is analysed at once:
