@@ -11,7 +11,7 @@ source=$(realpath "$2")
 id=io.github.mots.Mots
 # shellcheck source=verifications.sh
 . "$(dirname "$0")/verifications.sh"
-exiger_commandes desktop-file-validate appstreamcli man
+exiger_commandes desktop-file-validate appstreamcli man file
 
 racine=$(mktemp -d)
 trap 'rm -rf "$racine"' EXIT
@@ -29,6 +29,12 @@ for f in bin/mots "$bureau" "$metainfo" share/icons/hicolor/scalable/apps/mots.s
     [ -f "$f" ] || echec "not installed: $f"
 done
 [ -x bin/mots ] || echec "bin/mots is not executable"
+# The PNG icons, each of its own size.
+for taille in 16 32 48 64 128 256; do
+    png=share/icons/hicolor/${taille}x${taille}/apps/mots.png
+    file "$png" 2>/dev/null | grep -q "PNG image data, $taille x $taille" ||
+        echec "no $taille x $taille PNG icon at $png"
+done
 [ "$echoues" -eq 0 ] || exit 1
 
 # The desktop entry: valid, offered for plain text files, and handing the chosen one to the
