@@ -53,12 +53,18 @@ if ! journal=$(appstreamcli validate-tree --no-net "$racine" 2>&1); then
     echec "appstreamcli rejects the installed metainfo"
 fi
 
-# The manual page: man renders it without a warning.
-if ! avertissements=$(LC_ALL=C.UTF-8 MANWIDTH=80 man --warnings -E UTF-8 -l -Tutf8 -Z "$page" \
-    2>&1 >/dev/null) || [ -n "$avertissements" ]; then
-    echo "$avertissements" >&2
-    echec "man warns about $page"
-fi
+# The manual pages, English and French: man renders each without a warning, and finds the
+# French one for that language.
+for p in "$page" share/man/fr/man1/mots.1.gz; do
+    [ -f "$p" ] || { echec "not installed: $p"; continue; }
+    if ! avertissements=$(LC_ALL=C.UTF-8 MANWIDTH=80 man --warnings -E UTF-8 -l -Tutf8 -Z "$p" \
+        2>&1 >/dev/null) || [ -n "$avertissements" ]; then
+        echo "$avertissements" >&2
+        echec "man warns about $p"
+    fi
+done
+MANPATH="$prefixe/share/man" LC_ALL=C.UTF-8 MANWIDTH=80 man -L fr mots 2>/dev/null |
+    grep -q "RACCOURCIS CLAVIER" || echec "man -L fr mots does not show the French page"
 
 # The copyright file carries the text of LICENSE, in the machine-readable form.
 awk 'BEGIN { RS = "" } /^License: Expat\n/ { print }' share/doc/mots/copyright | tail -n +2 |

@@ -31,7 +31,7 @@ dpkg-deb -x "$deb" "$racine"
 id=io.github.mots.Mots
 for f in usr/bin/mots usr/share/applications/$id.desktop usr/share/metainfo/$id.metainfo.xml \
     usr/share/icons/hicolor/scalable/apps/mots.svg usr/share/icons/hicolor/48x48/apps/mots.png \
-    usr/share/man/man1/mots.1.gz \
+    usr/share/man/man1/mots.1.gz usr/share/man/fr/man1/mots.1.gz \
     usr/share/doc/mots/copyright usr/share/doc/mots/changelog.gz; do
     [ -f "$racine/$f" ] || echec "not in the package: /$f"
 done
