@@ -21,6 +21,7 @@
 // the same corpora (see pieces.cpp).
 #include "base/memoire.h"
 #include "coeur/comptage.h"
+#include "coeur/windows1252.h"
 #include "fenetre/mots.h"
 #include "lecture/chargement.h"
 #include "lecture/chargementparallele.h"
@@ -154,6 +155,21 @@ void genererZipf(const QString &chemin, qint64 taille, quint64 vocabulaire, quin
     ecrireBloc(f, bloc);
 }
 
+QByteArray lireSource(const QString &chemin)
+{
+    QFile f(chemin);
+    if (!f.open(QIODevice::ReadOnly))
+        qFatal("cannot read %s", qPrintable(chemin));
+    return f.readAll();
+}
+
+void ecrireEntree(const QString &chemin, const QByteArray &octets)
+{
+    QFile f(chemin);
+    if (!f.open(QIODevice::WriteOnly) || f.write(octets) != octets.size())
+        qFatal("cannot write %s", qPrintable(chemin));
+}
+
 // The mixed text with `nombre` runs without an ASCII separator, of 65 to 400 bytes, spread over
 // it at line ends; or shifted by one byte, a space ahead.
 void genererVariante(const QString &source, const QString &chemin, int nombre, bool decale)
@@ -162,10 +178,7 @@ void genererVariante(const QString &source, const QString &chemin, int nombre, b
         return;
     std::printf("generating %s...\n", qPrintable(chemin));
     std::fflush(stdout);
-    QFile f(source);
-    if (!f.open(QIODevice::ReadOnly))
-        qFatal("cannot read %s", qPrintable(source));
-    QByteArray texte = f.readAll();
+    QByteArray texte = lireSource(source);
     if (decale)
         texte.prepend(' ');
     const QByteArray suites[] = {QByteArray(80, '_'), QByteArray(120, 'o'),
@@ -176,9 +189,7 @@ void genererVariante(const QString &source, const QString &chemin, int nombre, b
         if (ligne >= 0)
             texte.insert(ligne + 1, suites[i % 4] + '\n');
     }
-    QFile sortie(chemin);
-    if (!sortie.open(QIODevice::WriteOnly) || sortie.write(texte) != texte.size())
-        qFatal("cannot write %s", qPrintable(chemin));
+    ecrireEntree(chemin, texte);
 }
 
 // The mixed text in Windows-1252: each character that it lacks (Greek, Cyrillic, combining
@@ -190,32 +201,20 @@ void genererWindows1252(const QString &source, const QString &chemin)
         return;
     std::printf("generating %s...\n", qPrintable(chemin));
     std::fflush(stdout);
-    QFile f(source);
-    if (!f.open(QIODevice::ReadOnly))
-        qFatal("cannot read %s", qPrintable(source));
-    const QString texte = QString::fromUtf8(f.readAll());
-    // Windows-1252 beyond Latin-1, from 0x80 on (0 where it assigns nothing).
-    constexpr char16_t kDe80[32] = {0x20AC, 0,      0x201A, 0x0192, 0x201E, 0x2026, 0x2020, 0x2021,
-                                    0x02C6, 0x2030, 0x0160, 0x2039, 0x0152, 0,      0x017D, 0,
-                                    0,      0x2018, 0x2019, 0x201C, 0x201D, 0x2022, 0x2013, 0x2014,
-                                    0x02DC, 0x2122, 0x0161, 0x203A, 0x0153, 0,      0x017E, 0x0178};
+    // The byte of each character that Windows-1252 holds, from the program's own table.
+    std::vector<int> octetDe(0x10000, -1);
+    for (int b = 0; b < 256; ++b)
+        octetDe[windows1252::caractere(uchar(b))] = b;
     const QByteArray lettres = "\xE0\xE2\xE4\xE7\xE9\xE8\xEA\xEB\xEE\xEF\xF4\xF6\xF9\xFB\xFC"
                                "\xFF\x9C\x9A\x9E\xE6\xF8\xE5\xF1";
+    const QString texte = QString::fromUtf8(lireSource(source));
     QByteArray octets;
     octets.reserve(texte.size());
     for (const QChar c : texte) {
-        const char16_t u = c.unicode();
-        char b = 0;
-        if (u < 0x80 || (u >= 0xA0 && u <= 0xFF))
-            b = char(u);
-        for (int i = 0; i < 32 && b == 0; ++i)
-            if (kDe80[i] == u)
-                b = char(0x80 + i);
-        octets += b ? b : lettres.at(u % lettres.size());
+        const int b = octetDe[c.unicode()];
+        octets += b >= 0 ? char(b) : lettres.at(c.unicode() % lettres.size());
     }
-    QFile sortie(chemin);
-    if (!sortie.open(QIODevice::WriteOnly) || sortie.write(octets) != octets.size())
-        qFatal("cannot write %s", qPrintable(chemin));
+    ecrireEntree(chemin, octets);
 }
 
 // Real prose: the licence texts that every Debian system ships, repeated to the size.
