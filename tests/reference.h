@@ -144,6 +144,18 @@ inline Reference compterReference(const QString &texte)
     return r;
 }
 
+// Where two texts first differ, with the characters around, for a failure's message.
+inline QString premiereDifference(const QString &obtenu, const QString &attendu)
+{
+    qsizetype i = 0;
+    while (i < obtenu.size() && i < attendu.size() && obtenu[i] == attendu[i])
+        ++i;
+    return QStringLiteral("first difference at %1: \"%2\" against \"%3\"")
+        .arg(i)
+        .arg(obtenu.mid(qMax<qsizetype>(0, i - 20), 60),
+             attendu.mid(qMax<qsizetype>(0, i - 20), 60));
+}
+
 // "key count" lines, in order, for readable comparisons.
 inline QString decrire(const PaireComptage &p)
 {

@@ -69,14 +69,8 @@ Tables tablesDuTexte(const QString &texte)
 
 QString difference(const Tables &obtenu, const Tables &attendu)
 {
-    const QString &x = obtenu.mots != attendu.mots ? obtenu.mots : obtenu.lettres;
-    const QString &y = obtenu.mots != attendu.mots ? attendu.mots : attendu.lettres;
-    qsizetype i = 0;
-    while (i < x.size() && i < y.size() && x[i] == y[i])
-        ++i;
-    return QStringLiteral("first difference at %1: \"%2\" against \"%3\"")
-        .arg(i)
-        .arg(x.mid(qMax<qsizetype>(0, i - 20), 50), y.mid(qMax<qsizetype>(0, i - 20), 50));
+    return obtenu.mots != attendu.mots ? premiereDifference(obtenu.mots, attendu.mots)
+                                       : premiereDifference(obtenu.lettres, attendu.lettres);
 }
 
 } // namespace

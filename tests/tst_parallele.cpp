@@ -8,6 +8,7 @@
 #include "echantillons.h"
 #include "lecture/chargement.h"
 #include "lecture/chargementparallele.h"
+#include "reference.h"
 
 #include <QBuffer>
 #include <QCoreApplication>
@@ -102,18 +103,12 @@ Sorties seul(const QByteArray &octets)
 
 QString difference(const Sorties &a, const Sorties &b)
 {
-    const QString &x = a.mots != b.mots ? a.mots : a.lettres;
-    const QString &y = a.mots != b.mots ? b.mots : b.lettres;
-    qsizetype i = 0;
-    while (i < x.size() && i < y.size() && x[i] == y[i])
-        ++i;
-    return QStringLiteral(
-               "%1 table, characters %2/%3, first difference at %4: \"%5\" against \"%6\"")
-        .arg(a.mots != b.mots ? QStringLiteral("word") : QStringLiteral("letter"))
-        .arg(a.caracteres)
-        .arg(b.caracteres)
-        .arg(i)
-        .arg(x.mid(qMax<qsizetype>(0, i - 20), 60), y.mid(qMax<qsizetype>(0, i - 20), 60));
+    const bool mots = a.mots != b.mots;
+    return QStringLiteral("%1 table, characters %2/%3, ")
+               .arg(mots ? QStringLiteral("word") : QStringLiteral("letter"))
+               .arg(a.caracteres)
+               .arg(b.caracteres) +
+           (mots ? premiereDifference(a.mots, b.mots) : premiereDifference(a.lettres, b.lettres));
 }
 
 } // namespace
