@@ -372,24 +372,24 @@ mots::mots(QWidget *parent)
     permettreLaCopie(ui->tw_frqL, *m_triLettres, m_fils);
 
     // What a screen reader says of each part of the window.
-    ui->tw_frq->setAccessibleName(QStringLiteral("Table des mots"));
-    ui->tw_frq->setAccessibleDescription(
-        QStringLiteral("Chaque mot du texte et le nombre de fois qu'il y figure"));
-    ui->tw_frqL->setAccessibleName(QStringLiteral("Table des lettres"));
-    ui->tw_frqL->setAccessibleDescription(
-        QStringLiteral("Chaque lettre des mots du texte et le nombre de fois qu'elle y figure"));
-    ui->le_nomFichier->setAccessibleName(QStringLiteral("Fichier analyse"));
-    ui->le_nomFichier->setAccessibleDescription(
-        QStringLiteral("Le nom du texte analyse, sans son extension"));
-    ui->b_Ouvrir->setAccessibleName(QStringLiteral("Ouvrir un fichier"));
-    ui->b_Ouvrir->setAccessibleDescription(
-        QStringLiteral("Choisit un texte et compte ses mots et ses lettres"));
-    ui->b_Sauver->setAccessibleName(QStringLiteral("Enregistrer les mots"));
-    ui->b_Sauver->setAccessibleDescription(
-        QStringLiteral("Enregistre la table des mots a cote du texte"));
-    ui->b_Sauver_2->setAccessibleName(QStringLiteral("Enregistrer les lettres"));
-    ui->b_Sauver_2->setAccessibleDescription(
-        QStringLiteral("Enregistre la table des lettres a cote du texte"));
+    const struct {
+        QWidget *partie;
+        const char *nom;
+        const char *description;
+    } acces[] = {
+        {ui->tw_frq, "Table des mots", "Chaque mot du texte et le nombre de fois qu'il y figure"},
+        {ui->tw_frqL, "Table des lettres",
+         "Chaque lettre des mots du texte et le nombre de fois qu'elle y figure"},
+        {ui->le_nomFichier, "Fichier analyse", "Le nom du texte analyse, sans son extension"},
+        {ui->b_Ouvrir, "Ouvrir un fichier", "Choisit un texte et compte ses mots et ses lettres"},
+        {ui->b_Sauver, "Enregistrer les mots", "Enregistre la table des mots a cote du texte"},
+        {ui->b_Sauver_2, "Enregistrer les lettres",
+         "Enregistre la table des lettres a cote du texte"},
+    };
+    for (const auto &a : acces) {
+        a.partie->setAccessibleName(QString::fromLatin1(a.nom));
+        a.partie->setAccessibleDescription(QString::fromLatin1(a.description));
+    }
 
     // Keyboard shortcuts, as actions of the window: each does what its button does, and
     // nothing where the button is disabled (during a load, say).

@@ -109,7 +109,7 @@ void TriTable::trier(int colonne, Qt::SortOrder ordre)
     if (n == 0)
         return;
     // Cells that are not those of the fill, or not the program's own: the table sorts them.
-    if (!m_enPlace && !retrouverCellules())
+    if (!cellulesConnues())
         return m_table->model()->sort(colonne, ordre);
     const bool croissant = ordre == Qt::AscendingOrder;
     RangsCles &rangs = *m_rangs;
