@@ -9,10 +9,11 @@
 #include "base/memoire.h"
 #include "base/parallele.h"
 #include "coeur/comptage.h"
+#include "coeur/ordrecles.h"
 #include "coeur/tablemots.h"
 #include "fenetre/itemcle.h"
 #include "fenetre/itemcompte.h"
-#include "fenetre/rangscles.h"
+#include "fenetre/lignestable.h"
 
 #include <QDateTime>
 #include <QElapsedTimer>
@@ -255,15 +256,7 @@ void cellules(const QString &programme, const QString &vocabulaire)
 // ---------------------------------------------------------------------------------------------
 // 4. The sort of keys.
 
-std::vector<int> rangsDe(const std::vector<int> &ordre)
-{
-    std::vector<int> rangs(ordre.size());
-    for (size_t r = 0; r < ordre.size(); ++r)
-        rangs[size_t(ordre[r])] = int(r);
-    return rangs;
-}
-
-template <typename Tri> std::vector<int> rangsTries(const ClesComptees &cles, Tri trier)
+template <typename Tri> std::vector<int> ordreTrie(const ClesComptees &cles, Tri trier)
 {
     std::vector<int> ordre(cles.size());
     std::iota(ordre.begin(), ordre.end(), 0);
@@ -272,29 +265,28 @@ template <typename Tri> std::vector<int> rangsTries(const ClesComptees &cles, Tr
         const CleComptee &y = cles[size_t(b)];
         return QStringView(x.debut, x.longueur).compare(QStringView(y.debut, y.longueur)) < 0;
     });
-    return rangsDe(ordre);
+    return ordre;
 }
 
 void triDesCles(const QStringList &entrees, int fils)
 {
-    std::printf("\n4. Sort of keys: the rank of each distinct key in key order (QString::compare)"
-                "\n");
+    std::printf("\n4. Sort of keys: the distinct keys in key order (QString::compare)\n");
     std::printf("%-18s %9s  %-26s %8s %8s\n", "input", "distinct", "way", "s", "vs mots");
     struct Candidat {
         QByteArray nom;
-        std::function<std::vector<int>(const ClesComptees &)> rangs;
+        std::function<std::vector<int>(const ClesComptees &)> ordre;
     };
     const std::vector<Candidat> candidats = {
-        {"rangsParCle, " + QByteArray::number(fils) + " threads",
-         [fils](const ClesComptees &c) { return rangsParCle(c, fils); }},
-        {"rangsParCle, 1 thread", [](const ClesComptees &c) { return rangsParCle(c, 1); }},
+        {"ordreParCle, " + QByteArray::number(fils) + " threads",
+         [fils](const ClesComptees &c) { return ordreParCle(c, fils); }},
+        {"ordreParCle, 1 thread", [](const ClesComptees &c) { return ordreParCle(c, 1); }},
         {"std::sort",
          [](const ClesComptees &c) {
-             return rangsTries(c, [](auto a, auto b, auto f) { std::sort(a, b, f); });
+             return ordreTrie(c, [](auto a, auto b, auto f) { std::sort(a, b, f); });
          }},
         {"std::stable_sort",
          [](const ClesComptees &c) {
-             return rangsTries(c, [](auto a, auto b, auto f) { std::stable_sort(a, b, f); });
+             return ordreTrie(c, [](auto a, auto b, auto f) { std::stable_sort(a, b, f); });
          }},
     };
     for (const QString &entree : entrees) {
@@ -311,12 +303,12 @@ void triDesCles(const QStringList &entrees, int fils)
             for (size_t c = 0; c < candidats.size(); ++c) {
                 QElapsedTimer t;
                 t.start();
-                const std::vector<int> rangs = candidats[c].rangs(cles);
+                const std::vector<int> ordre = candidats[c].ordre(cles);
                 meilleurs[c] = std::min(meilleurs[c], secondesDepuis(t));
                 if (attendus.empty())
-                    attendus = rangs;
-                else if (rangs != attendus)
-                    qFatal("%s: %s gives other ranks", qPrintable(entree),
+                    attendus = ordre;
+                else if (ordre != attendus)
+                    qFatal("%s: %s gives another order", qPrintable(entree),
                            candidats[c].nom.constData());
             }
         }
@@ -340,11 +332,10 @@ int mesurerCellules(const QString &vocabulaire, const QString &facon)
     compteur = CompteurFrequences();
     const size_t lignes = size_t(table.lignes());
     const int fils = QThread::idealThreadCount();
-    RangsCles rangs(qsizetype(lignes), fils);
+    const LignesTable lignesTable(nullptr, table, fils);
     TableauZero<QTableWidgetItem *> cellules(2 * lignes);
-    // As the window's cells are made: in slices that start where the text marks a row.
-    const qsizetype pas = TableFrequences::kPasReperes;
-    const int tranches = int((qsizetype(lignes) + pas - 1) / pas);
+    // As the window's cells are made: in slices of rows.
+    const int tranches = tranchesPour(qint64(lignes), 1 << 13, fils);
     double faire[2], liberer[2];
     qint64 avant = 0, pendant = 0, apres = 0;
     for (int tour = 0; tour < 2; ++tour) {
@@ -353,22 +344,20 @@ int mesurerCellules(const QString &vocabulaire, const QString &facon)
         QElapsedTimer t;
         t.start();
         enParallele(tranches, fils, [&](int tr) {
-            qsizetype ligne = qsizetype(tr) * pas;
-            table.parcourirLignes(ligne, std::min<qsizetype>(qsizetype(lignes), ligne + pas),
-                                  [&](const QChar *cle, const QChar *compte) {
-                                      QTableWidgetItem *c;
-                                      QTableWidgetItem *n;
-                                      if (reserve) {
-                                          c = new ItemCle(cle, &rangs);
-                                          n = new ItemCompte(compte, int(ligne));
-                                      } else {
-                                          c = new ItemCleTas(cle, &rangs);
-                                          n = new ItemCompteTas(compte, int(ligne));
-                                      }
-                                      cellules[2 * size_t(ligne)] = c;
-                                      cellules[2 * size_t(ligne) + 1] = n;
-                                      ++ligne;
-                                  });
+            const auto [debut, fin] = bornesTranche(lignes, tr, tranches);
+            for (size_t ligne = debut; ligne < fin; ++ligne) {
+                QTableWidgetItem *c;
+                QTableWidgetItem *n;
+                if (reserve) {
+                    c = new ItemCle(&lignesTable, int(ligne));
+                    n = new ItemCompte(&lignesTable, int(ligne));
+                } else {
+                    c = new ItemCleTas(&lignesTable, int(ligne));
+                    n = new ItemCompteTas(&lignesTable, int(ligne));
+                }
+                cellules[2 * ligne] = c;
+                cellules[2 * ligne + 1] = n;
+            }
         });
         faire[tour] = secondesDepuis(t);
         if (tour == 0)

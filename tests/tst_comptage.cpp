@@ -255,7 +255,8 @@ void TstComptage::tablesSurPlusieursFils()
 
 // The sort by count, cut in slices on several threads, keeps equal counts in their order across
 // the slices: small counts and counts of 2^16 and more (sorted apart), each met in every slice,
-// the largest small one and the smallest large one, and counts of 0.
+// the largest small one and the smallest large one, and counts of 0. The table tells where each
+// row and each run of equal counts starts.
 void TstComptage::ordreParCompteEnTranches_data()
 {
     QTest::addColumn<int>("fils");
@@ -287,6 +288,29 @@ void TstComptage::ordreParCompteEnTranches()
     const TableFrequences table = composerTable(QLatin1StringView("M\r\n"), cles, nullptr, fils);
     QCOMPARE(table.lignes(), kCles);
     QVERIFY(table.texte == attendu);
+
+    // Any row's key and count are found at once, from the places of the rows, kept in 32 bits
+    // or whole; and where each run of equal counts starts.
+    TableFrequences longs = table;
+    longs.debutsLongs.resize(size_t(kCles));
+    for (qsizetype ligne = 0; ligne < kCles; ++ligne)
+        longs.debutsLongs[size_t(ligne)] = table.debutLigne(ligne);
+    longs.debutsCourts = {};
+    std::vector<int> debutsComptes;
+    for (int ligne = 0; ligne < kCles; ++ligne) {
+        const size_t i = ordre[size_t(ligne)];
+        for (const TableFrequences *t : {&table, static_cast<const TableFrequences *>(&longs)})
+            if (t->cle(ligne) != textes[i] || t->compte(ligne) != ::texteCompte(cles[i].compte))
+                QFAIL(qPrintable(QStringLiteral("row %1").arg(ligne)));
+        if (ligne == 0 || cles[ordre[size_t(ligne) - 1]].compte != cles[i].compte)
+            debutsComptes.push_back(ligne);
+    }
+    QCOMPARE(table.debutLigne(kCles), table.texte.size());
+    QVERIFY(table.debutsComptes == debutsComptes);
+    const qsizetype loin = qsizetype(5) << 32;
+    QCOMPARE(TableFrequences::depuisRepere(loin - 10, quint32(20)), loin + 20);
+    QCOMPARE(TableFrequences::depuisRepere(loin + 3, quint32(7)), loin + 7);
+    QCOMPARE(TableFrequences::depuisRepere(loin - 10, quint32(-4)), loin - 4);
 }
 
 // A raised flag stops the sort by count and the composing with Annulation.

@@ -4,11 +4,12 @@
 // two tables and the export texts.
 #include "base/annulation.h"
 #include "coeur/comptage.h"
+#include "coeur/ordrecles.h"
 #include "dossier.h"
 #include "echantillons.h"
 #include "fenetre/itemcle.h"
+#include "fenetre/lignestable.h"
 #include "fenetre/mots.h"
-#include "fenetre/rangscles.h"
 #include "pilote.h"
 
 #include <QAccessible>
@@ -55,6 +56,8 @@ private slots:
     void texteWindows1252();
     void triCommeLaTable_data();
     void triCommeLaTable();
+    void triApresLaTable_data();
+    void triApresLaTable();
     void triSuiviParLeClavier();
     void fenetreQuiRepondPendantLeRemplissage();
     void infobullesEtNomsAccessibles();
@@ -63,12 +66,12 @@ private slots:
     void triParLUtilisateur();
     void grandeTable_data();
     void grandeTable();
-    void clesSansRang_data();
-    void clesSansRang();
+    void clesComparees_data();
+    void clesComparees();
     void ordreDesCles();
-    void rangsSurPlusieursFils_data();
-    void rangsSurPlusieursFils();
-    void rangsAnnules();
+    void ordreSurPlusieursFils_data();
+    void ordreSurPlusieursFils();
+    void ordreAnnule();
     void cellulesEnLectureSeule();
     void annulationPendantLaProgression();
     void chargementCourtSansProgression();
@@ -582,6 +585,70 @@ void TstFenetre::triCommeLaTable()
     QCOMPARE(lignes(table), QStringLiteral("a 0001\nb 0002\nc 0003\n"));
 }
 
+// Where the table moves its cells itself (its own sort, a row taken out and put back by another
+// hand), the rows still follow QTableWidget's own sort, click after click, and a cell taken out
+// of the table still shows what it showed.
+void TstFenetre::triApresLaTable_data()
+{
+    // A click: column, then 0 ascending or 1 descending. 2: the table's own sort by key,
+    // descending (QTableWidget::sortItems()); 3: row 5 taken out and put back; 4: a click and
+    // the table's own sort, by count, ascending (QTableView::sortByColumn()).
+    QTest::addColumn<QList<int>>("pas");
+    QTest::newRow("tri de la table, puis clics") << QList<int>{0, 0, 2, 0, 1, 1, 1, 0, 0};
+    QTest::newRow("ligne reprise, puis clics") << QList<int>{1, 0, 3, 0, 0, 1, 1, 3, 0, 1};
+    QTest::newRow("l'un puis l'autre") << QList<int>{3, 2, 4, 0, 1, 3, 1, 0, 2, 4};
+}
+
+void TstFenetre::triApresLaTable()
+{
+    QFETCH(QList<int>, pas);
+    QString texte;
+    for (int i = 0; i < 400; ++i)
+        texte += (QStringLiteral("m%1 ").arg(i * 7 % 401)).repeated(1 + i % 5);
+    mots w;
+    w.setFils(3);
+    w.calculeFq(texte);
+    auto *table = enfant<QTableWidget>(w, "tw_frq");
+    QTableWidget modele(table->rowCount(), 2);
+    for (int r = 0; r < table->rowCount(); ++r)
+        for (int c = 0; c < 2; ++c)
+            modele.setItem(r, c, new QTableWidgetItem(table->item(r, c)->text()));
+    modele.horizontalHeader()->setSortIndicator(1, Qt::DescendingOrder);
+    modele.setSortingEnabled(true);
+    const auto reprendreLigne = [](QTableWidget *t, int r) {
+        QTableWidgetItem *const cle = t->takeItem(r, 0);
+        QTableWidgetItem *const compte = t->takeItem(r, 1);
+        const QString montre = cle->text() + u' ' + compte->text();
+        t->removeRow(r);
+        t->insertRow(r);
+        t->setItem(r, 0, cle);
+        t->setItem(r, 1, compte);
+        return montre;
+    };
+    for (qsizetype i = 0; i < pas.size();) {
+        if (pas[i] == 2) {
+            table->sortItems(0, Qt::DescendingOrder);
+            modele.sortItems(0, Qt::DescendingOrder);
+            i += 1;
+        } else if (pas[i] == 4) {
+            table->sortByColumn(1, Qt::AscendingOrder);
+            modele.sortByColumn(1, Qt::AscendingOrder);
+            i += 1;
+        } else if (pas[i] == 3) {
+            const QString attendu = modele.item(5, 0)->text() + u' ' + modele.item(5, 1)->text();
+            QCOMPARE(reprendreLigne(table, 5), attendu);
+            reprendreLigne(&modele, 5);
+            i += 1;
+        } else {
+            const auto ordre = pas[i + 1] ? Qt::DescendingOrder : Qt::AscendingOrder;
+            table->horizontalHeader()->setSortIndicator(pas[i], ordre);
+            modele.sortByColumn(pas[i], ordre);
+            i += 2;
+        }
+        QVERIFY2(lignes(table) == lignes(&modele), qPrintable(QStringLiteral("step %1").arg(i)));
+    }
+}
+
 // A real click on a header sorts; the current cell and the selection follow their rows, and
 // typing a word's first letters still finds it.
 void TstFenetre::triSuiviParLeClavier()
@@ -838,9 +905,9 @@ void TstFenetre::grandeTable()
     QCOMPARE(lignes(table), QStringLiteral("fin 0001\n"));
 }
 
-// Key cells whose ranks are not known (memory ran short when they were worked out) compare
-// their keys, in the order of QString::compare(), beside each other and beside cells ranked.
-void TstFenetre::clesSansRang_data()
+// Key cells, where the table sorts them itself, compare their keys in the order of
+// QString::compare().
+void TstFenetre::clesComparees_data()
 {
     QTest::addColumn<QString>("a");
     QTest::addColumn<QString>("b");
@@ -850,31 +917,23 @@ void TstFenetre::clesSansRang_data()
     QTest::newRow("hors ASCII") << QStringLiteral("z") << QStringLiteral("é");
 }
 
-void TstFenetre::clesSansRang()
+void TstFenetre::clesComparees()
 {
     QFETCH(QString, a);
     QFETCH(QString, b);
-    const QString texteA = a + u'\t';
-    const QString texteB = b + u'\t';
-    const ItemCle celluleA(texteA.constData(), nullptr);
-    const ItemCle celluleB(texteB.constData(), nullptr);
+    // b first, by its count, so that the rows' order is not the keys'.
+    ClesComptees cles;
+    cles.push_back({a.constData(), a.size(), 1});
+    cles.push_back({b.constData(), b.size(), 2});
+    const LignesTable lignes(nullptr, composerTable(QLatin1StringView("Mots\tFrequence\r\n"), cles),
+                             1);
+    const ItemCle celluleB(&lignes, 0);
+    const ItemCle celluleA(&lignes, 1);
+    QCOMPARE(celluleA.cle(), a);
+    QCOMPARE(celluleB.cle(), b);
     QVERIFY(celluleA < celluleB);
     QVERIFY(!(celluleB < celluleA));
     QVERIFY(!(celluleA < celluleA));
-
-    // The first comparison of two cells of a table ranks them; they still order the same way
-    // beside a cell without a rank.
-    RangsCles rangs(2, 1);
-    ItemCle rangeeA(texteA.constData(), &rangs);
-    ItemCle rangeeB(texteB.constData(), &rangs);
-    rangs.poser(0, &rangeeB);
-    rangs.poser(1, &rangeeA);
-    QVERIFY(rangeeA < rangeeB);
-    QVERIFY(!(rangeeB < rangeeA));
-    QVERIFY(rangeeA < celluleB);
-    QVERIFY(!(celluleB < rangeeA));
-    QVERIFY(celluleA < rangeeB);
-    QVERIFY(!(rangeeB < celluleA));
 }
 
 // The places by key follow QString::compare(): keys that share their first four units, or
@@ -900,27 +959,27 @@ void TstFenetre::ordreDesCles()
     ClesComptees entrees;
     for (qsizetype i = 0; i < cles.size(); ++i)
         entrees.push_back({cles[i].constData(), cles[i].size(), 1});
-    const std::vector<int> rangs = rangsParCle(entrees);
+    const std::vector<int> ordre = ordreParCle(entrees);
     QStringList parRang(cles.size());
     for (qsizetype i = 0; i < cles.size(); ++i)
-        parRang[rangs[size_t(i)]] = cles[i];
+        parRang[i] = cles[ordre[size_t(i)]];
     QStringList attendu = cles;
     std::sort(attendu.begin(), attendu.end(),
               [](const QString &a, const QString &b) { return a.compare(b) < 0; });
     QCOMPARE(parRang, attendu);
 }
 
-// Ranks worked out on several threads are those of one thread, and right: the keys of a table
+// The order worked out on several threads is that of one thread, and right: the keys of a table
 // composed from words whose letters come in one by one, with runs of keys that share their
 // first four and eight units.
-void TstFenetre::rangsSurPlusieursFils_data()
+void TstFenetre::ordreSurPlusieursFils_data()
 {
     QTest::addColumn<int>("fils");
     for (const int fils : {2, 3, 7, 16})
         QTest::addRow("%d threads", fils) << fils;
 }
 
-void TstFenetre::rangsSurPlusieursFils()
+void TstFenetre::ordreSurPlusieursFils()
 {
     QFETCH(int, fils);
     const QStringList mots = motsAuxLettresCroissantes();
@@ -932,11 +991,13 @@ void TstFenetre::rangsSurPlusieursFils()
     motsEnTranches.parcourirLignes([&](const QChar *cle, const QChar *) {
         lignes.push_back({cle, std::find(cle, cle + 100, u'\t') - cle, 1});
     });
-    const std::vector<int> rangs = rangsParCle(lignes, fils);
-    QVERIFY(rangs == rangsParCle(lignes, 1));
+    const std::vector<int> ordre = ordreParCle(lignes, fils);
+    QVERIFY(ordre == ordreParCle(lignes, 1));
     QStringList parRang(mots.size());
-    for (size_t ligne = 0; ligne < lignes.size(); ++ligne)
-        parRang[rangs[ligne]] = QString(lignes[ligne].debut, lignes[ligne].longueur);
+    for (size_t rang = 0; rang < lignes.size(); ++rang) {
+        const CleComptee &ligne = lignes[size_t(ordre[rang])];
+        parRang[qsizetype(rang)] = QString(ligne.debut, ligne.longueur);
+    }
     QStringList attendu = mots;
     std::sort(attendu.begin(), attendu.end(),
               [](const QString &a, const QString &b) { return a.compare(b) < 0; });
@@ -944,7 +1005,7 @@ void TstFenetre::rangsSurPlusieursFils()
 }
 
 // A raised flag stops the sort by key with Annulation.
-void TstFenetre::rangsAnnules()
+void TstFenetre::ordreAnnule()
 {
     std::vector<QString> textes;
     ClesComptees cles;
@@ -953,16 +1014,16 @@ void TstFenetre::rangsAnnules()
     for (const QString &t : textes)
         cles.push_back({t.constData(), t.size(), 1});
     DrapeauAnnulation drapeau;
-    const std::vector<int> rangs = rangsParCle(cles, 0, &drapeau);
+    const std::vector<int> ordre = ordreParCle(cles, 0, &drapeau);
     std::vector<QString> parRang(textes.size());
     for (size_t i = 0; i < cles.size(); ++i)
-        parRang[size_t(rangs[i])] = textes[i];
+        parRang[i] = textes[size_t(ordre[i])];
     std::vector<QString> attendu = textes;
     std::sort(attendu.begin(), attendu.end(),
               [](const QString &a, const QString &b) { return a.compare(b) < 0; });
     QVERIFY(parRang == attendu);
     drapeau.annuler();
-    QVERIFY_THROWS_EXCEPTION(Annulation, rangsParCle(cles, 0, &drapeau));
+    QVERIFY_THROWS_EXCEPTION(Annulation, ordreParCle(cles, 0, &drapeau));
 }
 
 void TstFenetre::cellulesEnLectureSeule()

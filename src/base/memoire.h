@@ -152,6 +152,8 @@ public:
     size_t size() const { return m_taille; }
     T &operator[](size_t i) { return m_donnees[i]; }
     const T &operator[](size_t i) const { return m_donnees[i]; }
+    T *data() { return m_donnees; }
+    const T *data() const { return m_donnees; }
 
 private:
     T *m_donnees = nullptr;

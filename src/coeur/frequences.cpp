@@ -7,6 +7,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <limits>
 
 namespace
 {
@@ -140,6 +141,7 @@ TableFrequences composerTable(QLatin1StringView entete, const ClesComptees &cles
     const auto bornes = [&](int t) { return bornesTranche(lignes, t, tranches); };
     std::vector<qsizetype> debuts(size_t(tranches) + 1, 0);
     std::vector<qint64> occurrences(size_t(tranches), 0);
+    std::vector<std::vector<int>> debutsComptes(static_cast<size_t>(tranches));
     enParallele(tranches, fils, [&](int t) {
         const auto [debut, fin] = bornes(t);
         qsizetype taille = 0;
@@ -147,6 +149,8 @@ TableFrequences composerTable(QLatin1StringView entete, const ClesComptees &cles
             const CleComptee &c = cles[size_t(ordre[ligne])];
             taille += c.longueur + 1 + longueurCompte(c.compte) + 2;
             occurrences[size_t(t)] += c.compte;
+            if (ligne == 0 || cles[size_t(ordre[ligne - 1])].compte != c.compte)
+                debutsComptes[size_t(t)].push_back(int(ligne));
         }
         debuts[size_t(t) + 1] = taille;
     });
@@ -157,12 +161,15 @@ TableFrequences composerTable(QLatin1StringView entete, const ClesComptees &cles
     TableFrequences table;
     for (const qint64 n : occurrences)
         table.occurrences += n;
+    for (const std::vector<int> &d : debutsComptes)
+        table.debutsComptes.insert(table.debutsComptes.end(), d.begin(), d.end());
     table.texte.resize(debuts.back());
     QChar *const base = table.texte.data();
     for (qsizetype i = 0; i < entete.size(); ++i)
         base[i] = QLatin1Char(entete[i]);
     table.reperes.resize((lignes + size_t(TableFrequences::kPasReperes) - 1) /
                          size_t(TableFrequences::kPasReperes));
+    table.debutsCourts.resize(lignes);
     enParallele(tranches, fils, [&](int t) {
         Guetteur guetter(annulation, 1 << 12);
         const auto [debut, fin] = bornes(t);
@@ -171,6 +178,7 @@ TableFrequences composerTable(QLatin1StringView entete, const ClesComptees &cles
             guetter();
             if (ligne % size_t(TableFrequences::kPasReperes) == 0)
                 table.reperes[ligne / size_t(TableFrequences::kPasReperes)] = sortie - base;
+            table.debutsCourts[ligne] = quint32(sortie - base);
             const CleComptee &c = cles[size_t(ordre[ligne])];
             sortie = std::copy_n(c.debut, c.longueur, sortie);
             *sortie++ = u'\t';
@@ -181,6 +189,20 @@ TableFrequences composerTable(QLatin1StringView entete, const ClesComptees &cles
     });
 
     table.nombreLignes = qsizetype(lignes);
+    // A stretch of rows of 2^32 characters or more: its places do not fit in 32 bits.
+    for (size_t r = 0; r < table.reperes.size(); ++r) {
+        const qsizetype fin =
+            r + 1 < table.reperes.size() ? table.reperes[r + 1] : table.texte.size();
+        if (fin - table.reperes[r] > qsizetype(std::numeric_limits<quint32>::max())) {
+            table.debutsLongs.resize(lignes);
+            qsizetype ligne = 0;
+            table.parcourirLignes([&](const QChar *cle, const QChar *) {
+                table.debutsLongs[size_t(ligne++)] = cle - base;
+            });
+            table.debutsCourts = {};
+            break;
+        }
+    }
     return table;
 }
 

@@ -26,11 +26,49 @@ struct TableFrequences {
     // the rows starts at the last of these before them.
     static constexpr qsizetype kPasReperes = 1 << 12;
     std::vector<qsizetype> reperes;
-    // The place of each row's key among all the keys, sorted as QString::compare() orders them
-    // (ordrecles.h), where it was worked out; empty otherwise.
-    std::vector<int> rangsCles;
+    // Where each row starts in the text, for the window's cells, which read any row at once:
+    // the low 32 bits of the place, the rest given by the mark of the row's stretch, for a
+    // stretch holds fewer than 2^32 characters; where one holds more (keys of billions of
+    // characters), the whole places, in debutsLongs.
+    std::vector<quint32> debutsCourts;
+    std::vector<qsizetype> debutsLongs;
+    // Where each run of rows of equal counts starts.
+    std::vector<int> debutsComptes;
+    // The rows sorted by their keys, as QString::compare() orders them (ordrecles.h), where
+    // that was worked out; empty otherwise.
+    std::vector<int> ordreCles;
 
     qsizetype lignes() const { return nombreLignes; }
+
+    // Where a row starts in the text; for the row past the last, where the text ends.
+    qsizetype debutLigne(qsizetype ligne) const
+    {
+        if (ligne >= nombreLignes)
+            return texte.size();
+        if (!debutsLongs.empty())
+            return debutsLongs[size_t(ligne)];
+        return depuisRepere(reperes[size_t(ligne / kPasReperes)], debutsCourts[size_t(ligne)]);
+    }
+    // The place whose low 32 bits are `bas`, at or after `repere` and less than 2^32 past it.
+    static qsizetype depuisRepere(qsizetype repere, quint32 bas)
+    {
+        return repere + qsizetype(quint32(bas - quint32(repere)));
+    }
+    // A row's key (it ends at a TAB) and its count's digits (they end at a CR).
+    QStringView cle(qsizetype ligne) const
+    {
+        const QStringView c = compte(ligne);
+        const QChar *const debut = texte.constData() + debutLigne(ligne);
+        return QStringView(debut, c.data() - 1);
+    }
+    QStringView compte(qsizetype ligne) const
+    {
+        const QChar *const fin = texte.constData() + debutLigne(ligne + 1) - 2;
+        const QChar *debut = fin;
+        while (debut[-1] != u'\t')
+            --debut;
+        return QStringView(debut, fin);
+    }
 
     // Calls f(cle, compte) for each row, top first, with where the row's key starts (it ends at
     // a TAB, for no key holds one) and where its count's digits start (they end at a CR).

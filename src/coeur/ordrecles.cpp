@@ -126,7 +126,7 @@ std::vector<Entree> repartir(const std::vector<Entree> &entrees, int seaux, int 
 // once a step, not once a comparison. On several threads, the keys are first shared out into
 // buckets by their first four units, a bucket a slice, so that every run of keys that share
 // them falls in one bucket; each bucket is then sorted on its own.
-std::vector<int> rangsParCle(const ClesComptees &cles, int fils,
+std::vector<int> ordreParCle(const ClesComptees &cles, int fils,
                              const DrapeauAnnulation *annulation)
 {
     const size_t n = cles.size();
@@ -137,12 +137,12 @@ std::vector<int> rangsParCle(const ClesComptees &cles, int fils,
         for (size_t ligne = debut; ligne < fin; ++ligne)
             entrees[ligne] = Entree{lireQuatre(cles, int(ligne), 0), int(ligne)};
     });
-    std::vector<int> rangs(n);
+    std::vector<int> ordre(n);
     if (tranches == 1) {
         trier(cles, entrees, 0, n, annulation);
         for (size_t rang = 0; rang < n; ++rang)
-            rangs[size_t(entrees[rang].ligne)] = int(rang);
-        return rangs;
+            ordre[rang] = entrees[rang].ligne;
+        return ordre;
     }
     std::vector<size_t> debutsSeaux;
     std::vector<Entree> rangees = repartir(entrees, tranches, fils, debutsSeaux);
@@ -150,12 +150,12 @@ std::vector<int> rangsParCle(const ClesComptees &cles, int fils,
     enParallele(tranches, fils, [&](int b) {
         trier(cles, rangees, debutsSeaux[size_t(b)], debutsSeaux[size_t(b) + 1], annulation);
         for (size_t rang = debutsSeaux[size_t(b)]; rang < debutsSeaux[size_t(b) + 1]; ++rang)
-            rangs[size_t(rangees[rang].ligne)] = int(rang);
+            ordre[rang] = rangees[rang].ligne;
     });
-    return rangs;
+    return ordre;
 }
 
-std::vector<int> rangsDesCles(const TableFrequences &table, int fils,
+std::vector<int> ordreDesCles(const TableFrequences &table, int fils,
                               const DrapeauAnnulation *annulation)
 {
     // The rows' keys, read from the text a stretch of marked rows a slice.
@@ -170,5 +170,5 @@ std::vector<int> rangsDesCles(const TableFrequences &table, int fils,
                                   cles[size_t(ligne++)] = CleComptee{cle, compte - 1 - cle, 0};
                               });
     });
-    return rangsParCle(cles, fils, annulation);
+    return ordreParCle(cles, fils, annulation);
 }

@@ -1,7 +1,7 @@
 // SPDX-FileCopyrightText: 2026 The mots developers
 // SPDX-License-Identifier: MIT
-// The order of a table's keys: the place of each among them all, sorted unit by unit as
-// QString::compare() orders them, which a sort of the window's table by its key column follows.
+// The order of a table's keys, sorted unit by unit as QString::compare() orders them, which a
+// sort of the window's table by its key column follows.
 #ifndef MOTS_ORDRECLES_H
 #define MOTS_ORDRECLES_H
 
@@ -11,13 +11,13 @@
 
 class DrapeauAnnulation;
 
-// The place of each key among them all, on up to `fils` threads (0: as many as the machine
+// The places of the keys in that order, on up to `fils` threads (0: as many as the machine
 // runs at once); a raised flag stops it with Annulation.
-std::vector<int> rangsParCle(const ClesComptees &cles, int fils = 0,
+std::vector<int> ordreParCle(const ClesComptees &cles, int fils = 0,
                              const DrapeauAnnulation *annulation = nullptr);
 
-// The same for the keys of a table's rows, in the order of its rows.
-std::vector<int> rangsDesCles(const TableFrequences &table, int fils = 0,
+// The same for the keys of a table's rows: its rows, sorted by their keys.
+std::vector<int> ordreDesCles(const TableFrequences &table, int fils = 0,
                               const DrapeauAnnulation *annulation = nullptr);
 
 #endif

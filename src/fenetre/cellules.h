@@ -13,15 +13,13 @@
 #include <utility>
 
 class QTableWidgetItem;
-class RangsCles;
-struct TableFrequences;
+class LignesTable;
 
 class CellulesTable
 {
 public:
-    // For the rows of `table`, whose text the cells point into: it must outlive them and never
-    // change. The key cells get their ranks from `rangs`, which hears of every cell made.
-    CellulesTable(const TableFrequences &table, RangsCles &rangs);
+    // For the rows of `lignes`, which must outlive the cells.
+    explicit CellulesTable(const LignesTable &lignes);
     // The cells that no table took go with this.
     ~CellulesTable();
     CellulesTable(const CellulesTable &) = delete;
@@ -45,8 +43,7 @@ public:
 private:
     void supprimer() noexcept;
 
-    const TableFrequences &m_table;
-    RangsCles &m_rangs;
+    const LignesTable &m_lignes;
     TableauZero<QTableWidgetItem *> m_cellules; // each row's key cell, then its count cell
 };
 

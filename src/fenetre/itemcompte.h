@@ -1,39 +1,26 @@
 // SPDX-FileCopyrightText: 2026 The mots developers
 // SPDX-License-Identifier: MIT
-// A cell of a count column: shows a count that lies in the table's saved text, sorts by count.
+// A cell of a count column: shows the count of its row, which lies in the table's saved text,
+// and sorts by count.
 #ifndef MOTS_ITEMCOMPTE_H
 #define MOTS_ITEMCOMPTE_H
 
-#include "fenetre/reservecellules.h"
+#include "fenetre/celluleligne.h"
 
-#include <QTableWidgetItem>
-
-class ItemCompte : public QTableWidgetItem
+class ItemCompte : public CelluleLigne
 {
 public:
     static constexpr int kType = QTableWidgetItem::UserType + 1;
-    MOTS_CELLULE_EN_RESERVE
 
-    // The count's digits start here and run up to the next CR; the text that holds them must
-    // outlive the cell and never change. rang: the row's place in the order the analysis gives,
-    // by count, highest first, equal counts in the order of first occurrence. Cells compare
-    // their counts as numbers.
-    ItemCompte(const QChar *compte, int rang);
+    // In row `rangee` of the table whose rows are `lignes`, which must outlive it.
+    ItemCompte(const LignesTable *lignes, int rangee) : CelluleLigne(kType, lignes, rangee) {}
 
     // The count's digits, as the cell shows them.
-    QStringView compte() const;
-    // Where the count's digits start in its table's text, right after its key and a TAB.
-    const QChar *debut() const { return m_compte; }
+    QStringView compte() const { return frequences().compte(ligne()); }
     QVariant data(int role) const override;
     QTableWidgetItem *clone() const override;
+    // As numbers; equal counts are equal, so that a sort keeps their order.
     bool operator<(const QTableWidgetItem &autre) const override;
-
-private:
-    friend class TriTable; // tells the cell which row's key or count it shows
-    // The place first, where it fits beside the base's last member: a sort of a million rows
-    // reads little more of each cell than the line that holds its type.
-    int m_rang;
-    const QChar *m_compte;
 };
 
 #endif

@@ -10,7 +10,7 @@
 #include "fenetre/cellules.h"
 #include "fenetre/itemcle.h"
 #include "fenetre/itemcompte.h"
-#include "fenetre/rangscles.h"
+#include "fenetre/lignestable.h"
 #include "fenetre/tritable.h"
 #include "sauvegarde/sauvegarde.h"
 
@@ -59,9 +59,9 @@ QString resume(const TableFrequences &table, const char *un, const char *plusieu
 
 // The rows that hold a selected cell, in the table's order, one "key TAB count CR LF" line
 // each, as the saved files write them: whole keys, the counts as the table shows them. The
-// lines are measured, then written in place, in slices on up to `fils` threads; the cells come
-// from where the sorts find them, or, where the table holds cells of other hands, from the
-// table, a row at a time.
+// lines are measured, then written in place, in slices on up to `fils` threads; what each row
+// shows comes from the table's rows, or, where the table moved its cells, from its cells, a
+// row at a time.
 QString lignesChoisies(QTableWidget *table, TriTable &tri, int fils)
 {
     std::vector<std::pair<int, int>> plages; // first and last row
@@ -88,37 +88,36 @@ QString lignesChoisies(QTableWidget *table, TriTable &tri, int fils)
                  ligne <= fusionnees[k].second && i < fin; ++ligne, ++i)
                 f(i, ligne);
     };
-    const bool connues = tri.cellulesConnues();
-    std::vector<std::pair<const ItemCle *, const ItemCompte *>> autres;
-    if (!connues) {
-        autres.resize(n);
+    // The analysis's row that each copied row shows, -1 for cells of other hands.
+    LignesTable *const lignes = tri.lignes();
+    const bool enPlace = tri.enPlace();
+    std::vector<int> autres;
+    if (!enPlace) {
+        autres.assign(n, -1);
         parcourir(0, n, [&](size_t i, int ligne) {
             QTableWidgetItem *const cle = table->item(ligne, 0);
             QTableWidgetItem *const compte = table->item(ligne, 1);
             if (cle && cle->type() == ItemCle::kType && compte &&
-                compte->type() == ItemCompte::kType)
-                autres[i] = {static_cast<ItemCle *>(cle), static_cast<ItemCompte *>(compte)};
+                compte->type() == ItemCompte::kType) {
+                const auto *const c = static_cast<const ItemCle *>(cle);
+                const auto *const d = static_cast<const ItemCompte *>(compte);
+                if (c->lignes() == lignes && d->lignes() == lignes && c->ligne() == d->ligne())
+                    autres[i] = c->ligne();
+            }
         });
     }
-    const auto cellules = [&](size_t i,
-                              int ligne) -> std::pair<const ItemCle *, const ItemCompte *> {
-        if (connues)
-            return {tri.rangs()->cle(ligne), tri.rangs()->compte(ligne)};
-        return autres[i];
-    };
-    // A row's key ends where its count starts, past the TAB: it need not be read to its end.
-    const auto cleDe = [](const ItemCle *cle, const ItemCompte *compte) {
-        const QChar *const fin = compte->debut() - 1;
-        return fin >= cle->debut() && *fin == u'\t' ? QStringView(cle->debut(), fin) : cle->cle();
+    const auto ligneDe = [&](size_t i, int rangee) {
+        return enPlace ? lignes->montree(rangee) : autres[i];
     };
     const int tranches = tranchesPour(qint64(n), 1 << 14, fils);
     std::vector<qsizetype> debuts(size_t(tranches) + 1, 0);
     enParallele(tranches, fils, [&](int t) {
         const auto [debut, fin] = bornesTranche(n, t, tranches);
         qsizetype taille = 0;
-        parcourir(debut, fin, [&](size_t i, int ligne) {
-            if (const auto [cle, compte] = cellules(i, ligne); cle)
-                taille += cleDe(cle, compte).size() + compte->compte().size() + 3;
+        parcourir(debut, fin, [&](size_t i, int rangee) {
+            if (const int ligne = ligneDe(i, rangee); ligne >= 0)
+                taille += lignes->frequences().debutLigne(ligne + 1) -
+                          lignes->frequences().debutLigne(ligne);
         });
         debuts[size_t(t) + 1] = taille;
     });
@@ -133,15 +132,13 @@ QString lignesChoisies(QTableWidget *table, TriTable &tri, int fils)
             std::copy(v.begin(), v.end(), p);
             p += v.size();
         };
-        parcourir(debut, fin, [&](size_t i, int ligne) {
-            const auto [cle, compte] = cellules(i, ligne);
-            if (!cle)
-                return;
-            ecrire(cleDe(cle, compte));
-            *p++ = u'\t';
-            ecrire(compte->compte());
-            *p++ = u'\r';
-            *p++ = u'\n';
+        // The row's line in the table's text is the line copied.
+        parcourir(debut, fin, [&](size_t i, int rangee) {
+            if (const int ligne = ligneDe(i, rangee); ligne >= 0) {
+                const TableFrequences &f = lignes->frequences();
+                ecrire(QStringView(f.texte.constData() + f.debutLigne(ligne),
+                                   f.texte.constData() + f.debutLigne(ligne + 1)));
+            }
         });
     });
     return texte;
@@ -211,19 +208,18 @@ void changerLignes(QTableWidget *table, int lignes, Respiration &respirer)
     }
 }
 
-// Replaces the whole content of a table with the rows of `frequences`, already in count order.
-// The cells find their keys in `texteGarde`, which takes the table's text once the old cells
-// are gone, and their ranks by key in `rangs`, made anew then.
+// Replaces the whole content of a table with the rows of `frequences`, already in count order,
+// which `lignes` takes once the old cells are gone.
 void remplirTable(QTableWidget *table, TriTable &tri, const QStringList &entetes,
-                  const TableFrequences &frequences, QString &texteGarde,
-                  std::unique_ptr<RangsCles> &rangs, int fils, int respiration)
+                  TableFrequences frequences, std::unique_ptr<LignesTable> &lignes, int fils,
+                  int respiration)
 {
     // The indicator goes to no column while the rows go in, so that each row is entered once,
     // in place, and the view hears of the rows once, at the end; then to the count column,
     // unheard, for the rows are in that order already. A click on a header still sorts.
     QHeaderView *entete = table->horizontalHeader();
     Respiration respirer(respiration);
-    tri.setRangs(nullptr);
+    tri.setLignes(nullptr);
     changerLignes(table, 0, respirer);
     if (!table->isSortingEnabled()) {
         table->setSortingEnabled(true); // the form turns it on; an empty table sorts at no cost
@@ -234,16 +230,15 @@ void remplirTable(QTableWidget *table, TriTable &tri, const QStringList &entetes
         const QSignalBlocker silence(entete);
         entete->setSortIndicator(-1, Qt::DescendingOrder);
     }
-    texteGarde = frequences.texte;
-    rangs = std::make_unique<RangsCles>(frequences.lignes(), fils);
+    lignes = std::make_unique<LignesTable>(table, std::move(frequences), fils);
     table->setColumnCount(2);
     table->setHorizontalHeaderLabels(entetes);
-    changerLignes(table, int(frequences.lignes()), respirer);
+    changerLignes(table, lignes->lignes(), respirer);
     try {
         // The cells are made on other threads, a slice of rows at a time, while this one sets
         // those already made.
         const QSignalBlocker silence(table->model());
-        CellulesTable cellules(frequences, *rangs);
+        CellulesTable cellules(*lignes);
         cellules.faire(fils, [&](int debut, int fin) {
             for (int ligne = debut; ligne < fin; ++ligne) {
                 table->setItem(ligne, 0, cellules.prendreCle(ligne));
@@ -252,13 +247,12 @@ void remplirTable(QTableWidget *table, TriTable &tri, const QStringList &entetes
             respirer();
         });
     } catch (...) {
-        // A table filled in part is no table: it is left empty, with no ranks that would point
-        // at cells gone or never made.
+        // A table filled in part is no table: it is left empty.
         table->setRowCount(0);
-        rangs.reset();
+        lignes.reset();
         throw;
     }
-    tri.setRangs(rangs.get());
+    tri.setLignes(lignes.get());
     {
         const QSignalBlocker silence(entete);
         entete->setSortIndicator(1, Qt::DescendingOrder);
@@ -413,8 +407,9 @@ mots::mots(QWidget *parent)
 
 mots::~mots()
 {
-    // The cells point into the tables' texts, which go with the window's members: the cells go
-    // first.
+    // The cells show the tables' rows, which go with the window's members: the cells go first.
+    m_triMots->setLignes(nullptr);
+    m_triLettres->setLignes(nullptr);
     for (QTableWidget *table : {ui->tw_frq, ui->tw_frqL})
         table->setRowCount(0);
     delete ui;
@@ -433,15 +428,16 @@ void mots::afficherFrequences(TableFrequences motsComptes, TableFrequences lettr
     QGuiApplication::setOverrideCursor(Qt::WaitCursor);
     const auto curseur = qScopeGuard([] { QGuiApplication::restoreOverrideCursor(); });
     remplirTable(ui->tw_frq, *m_triMots, {QStringLiteral("Mots"), QStringLiteral("Frequences")},
-                 motsComptes, m_texteTableMots, m_rangsMots, m_fils, m_respiration);
+                 std::move(motsComptes), m_lignesMots, m_fils, m_respiration);
     remplirTable(ui->tw_frqL, *m_triLettres,
-                 {QStringLiteral("Lettres"), QStringLiteral("Frequences")}, lettres,
-                 m_texteTableLettres, m_rangsLettres, m_fils, m_respiration);
-    m_sortieMots = m_texteTableMots;
-    m_sortieLettres = m_texteTableLettres;
-    ui->tw_frq->setToolTip(resume(motsComptes, "mot", "mots", "mot different", "mots differents"));
-    ui->tw_frqL->setToolTip(
-        resume(lettres, "lettre", "lettres", "lettre differente", "lettres differentes"));
+                 {QStringLiteral("Lettres"), QStringLiteral("Frequences")}, std::move(lettres),
+                 m_lignesLettres, m_fils, m_respiration);
+    m_sortieMots = m_lignesMots->frequences().texte;
+    m_sortieLettres = m_lignesLettres->frequences().texte;
+    ui->tw_frq->setToolTip(
+        resume(m_lignesMots->frequences(), "mot", "mots", "mot different", "mots differents"));
+    ui->tw_frqL->setToolTip(resume(m_lignesLettres->frequences(), "lettre", "lettres",
+                                   "lettre differente", "lettres differentes"));
 }
 
 QString mots::nomDeBase(const QString &chemin)
@@ -593,14 +589,12 @@ AnalyseFichier::Issue mots::montrerAnalyse(AnalyseFichier &analyse, const QStrin
 
 void mots::viderAffichage()
 {
+    m_triMots->setLignes(nullptr);
+    m_triLettres->setLignes(nullptr);
     for (QTableWidget *table : {ui->tw_frq, ui->tw_frqL})
         table->setRowCount(0);
-    m_triMots->setRangs(nullptr);
-    m_triLettres->setRangs(nullptr);
-    m_rangsMots.reset();
-    m_rangsLettres.reset();
-    m_texteTableMots.clear();
-    m_texteTableLettres.clear();
+    m_lignesMots.reset();
+    m_lignesLettres.reset();
     m_sortieMots.clear();
     m_sortieLettres.clear();
     m_nomFic.clear();

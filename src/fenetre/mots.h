@@ -14,7 +14,7 @@
 
 class QProgressDialog;
 class QMimeData;
-class RangsCles;
+class LignesTable;
 class TriTable;
 
 namespace Ui
@@ -87,13 +87,10 @@ private:
                                          QProgressDialog &progression, bool &sauvegardePossible);
 
     Ui::mots *ui;
-    // The texts in which the cells of each table find their keys: kept, unchanged, as long as
-    // the cells show them.
-    QString m_texteTableMots;
-    QString m_texteTableLettres;
-    // Where the cells of each key column get their ranks, as long as the cells are there.
-    std::unique_ptr<RangsCles> m_rangsMots;
-    std::unique_ptr<RangsCles> m_rangsLettres;
+    // The rows that the cells of each table show, with the texts that hold their keys and
+    // counts: kept, unchanged, as long as the cells are there.
+    std::unique_ptr<LignesTable> m_lignesMots;
+    std::unique_ptr<LignesTable> m_lignesLettres;
     // What sorts each table at a click on its header; children of the tables.
     TriTable *m_triMots;
     TriTable *m_triLettres;

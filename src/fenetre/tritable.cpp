@@ -4,16 +4,13 @@
 
 #include "base/memoire.h"
 #include "base/parallele.h"
-#include "fenetre/itemcle.h"
-#include "fenetre/itemcompte.h"
-#include "fenetre/rangscles.h"
+#include "fenetre/lignestable.h"
 
 #include <QHeaderView>
 #include <QItemSelectionModel>
 #include <QTableWidget>
 
 #include <algorithm>
-#include <atomic>
 #include <vector>
 
 namespace
@@ -22,29 +19,27 @@ namespace
 // Rows worth a thread of their own.
 constexpr qint64 kLignesParTranche = 1 << 14;
 
-// Whether two counts' digits are the same: each runs up to a CR.
-bool memeCompte(const QChar *a, const QChar *b)
-{
-    for (; *a == *b; ++a, ++b)
-        if (*a == u'\r')
-            return true;
-    return false;
-}
-
 } // namespace
 
 TriTable::TriTable(QTableWidget *table, int fils) : QObject(table), m_table(table), m_fils(fils)
 {
     reprendre();
+    // Before the table moves its cells, or another hand changes one, each cell is told what it
+    // shows, for good.
     QAbstractItemModel *modele = table->model();
-    const auto deplacees = [this] { m_enPlace = false; };
-    connect(modele, &QAbstractItemModel::layoutChanged, this, deplacees);
-    connect(modele, &QAbstractItemModel::rowsInserted, this, deplacees);
-    connect(modele, &QAbstractItemModel::rowsRemoved, this, deplacees);
-    connect(modele, &QAbstractItemModel::columnsInserted, this, deplacees);
-    connect(modele, &QAbstractItemModel::columnsRemoved, this, deplacees);
-    connect(modele, &QAbstractItemModel::dataChanged, this, deplacees);
-    connect(modele, &QAbstractItemModel::modelReset, this, deplacees);
+    const auto figer = [this] {
+        if (m_lignes)
+            m_lignes->figer();
+    };
+    connect(modele, &QAbstractItemModel::layoutAboutToBeChanged, this, figer);
+    connect(modele, &QAbstractItemModel::rowsAboutToBeInserted, this, figer);
+    connect(modele, &QAbstractItemModel::rowsAboutToBeRemoved, this, figer);
+    connect(modele, &QAbstractItemModel::rowsAboutToBeMoved, this, figer);
+    connect(modele, &QAbstractItemModel::columnsAboutToBeInserted, this, figer);
+    connect(modele, &QAbstractItemModel::columnsAboutToBeRemoved, this, figer);
+    connect(modele, &QAbstractItemModel::columnsAboutToBeMoved, this, figer);
+    connect(modele, &QAbstractItemModel::modelAboutToBeReset, this, figer);
+    connect(modele, &QAbstractItemModel::dataChanged, this, figer);
 }
 
 void TriTable::reprendre()
@@ -56,49 +51,14 @@ void TriTable::reprendre()
             Qt::UniqueConnection);
 }
 
-void TriTable::setRangs(RangsCles *rangs)
+void TriTable::setLignes(LignesTable *lignes)
 {
-    m_rangs = rangs;
-    m_debutsComptes.clear();
-    m_enPlace = rangs && rangs->lignes() == m_table->rowCount();
-    if (!m_enPlace)
-        return;
-    // The rows are in the analysis's order: each run of equal counts starts where a count
-    // differs from the one above it.
-    const int n = int(rangs->lignes());
-    const int tranches = tranchesPour(n, kLignesParTranche, m_fils);
-    std::vector<std::vector<int>> debuts(static_cast<size_t>(tranches));
-    enParallele(tranches, m_fils, [&](int t) {
-        const auto [debut, fin] = bornesTranche(size_t(n), t, tranches);
-        for (size_t ligne = debut; ligne < fin; ++ligne)
-            if (ligne == 0 || !memeCompte(rangs->compte(qsizetype(ligne))->m_compte,
-                                          rangs->compte(qsizetype(ligne) - 1)->m_compte))
-                debuts[size_t(t)].push_back(int(ligne));
-    });
-    for (const std::vector<int> &d : debuts)
-        m_debutsComptes.insert(m_debutsComptes.end(), d.begin(), d.end());
+    m_lignes = lignes;
 }
 
-bool TriTable::retrouverCellules()
+bool TriTable::enPlace()
 {
-    const int n = m_table->rowCount();
-    if (!m_rangs || m_rangs->lignes() != n || m_debutsComptes.empty())
-        return false;
-    for (int ligne = 0; ligne < n; ++ligne) {
-        QTableWidgetItem *const cle = m_table->item(ligne, 0);
-        QTableWidgetItem *const compte = m_table->item(ligne, 1);
-        if (!cle || cle->type() != ItemCle::kType || !compte || compte->type() != ItemCompte::kType)
-            return false;
-        m_rangs->poser(ligne, static_cast<ItemCle *>(cle));
-        m_rangs->poserCompte(ligne, static_cast<ItemCompte *>(compte));
-    }
-    m_enPlace = true;
-    return true;
-}
-
-bool TriTable::cellulesConnues()
-{
-    return m_enPlace || retrouverCellules();
+    return m_lignes && m_lignes->lignes() == m_table->rowCount() && m_lignes->reprendre();
 }
 
 void TriTable::trier(int colonne, Qt::SortOrder ordre)
@@ -109,45 +69,29 @@ void TriTable::trier(int colonne, Qt::SortOrder ordre)
     if (n == 0)
         return;
     // Cells that are not those of the fill, or not the program's own: the table sorts them.
-    if (!cellulesConnues())
+    if (!enPlace())
         return m_table->model()->sort(colonne, ordre);
     const bool croissant = ordre == Qt::AscendingOrder;
-    RangsCles &rangs = *m_rangs;
     const int tranches = tranchesPour(n, kLignesParTranche, m_fils);
-    const auto enTranches = [&](const auto &f) {
+    const TableauZero<int> &anciennes = m_lignes->montrees();
+    // The analysis's row that each row of the table shows next.
+    TableauZero<int> nouvelles(static_cast<size_t>(n));
+    if (colonne == 0) {
+        // Keys are distinct: the rows sorted by key are the new order, or its reverse.
+        const std::vector<int> &ordreCles = m_lignes->ordreCles();
         enParallele(tranches, m_fils, [&](int t) {
             const auto [debut, fin] = bornesTranche(size_t(n), t, tranches);
-            for (size_t i = debut; i < fin; ++i)
-                f(qsizetype(i));
+            for (size_t rangee = debut; rangee < fin; ++rangee)
+                nouvelles[rangee] = ordreCles[croissant ? rangee : size_t(n) - 1 - rangee];
         });
-    };
-
-    // Where each row goes.
-    TableauZero<int> cibles(static_cast<size_t>(n));
-    if (colonne == 0) {
-        // Keys are distinct: their ranks order them all.
-        rangs.assurer();
-        std::atomic<bool> sansRang{false};
-        enTranches([&](qsizetype ligne) {
-            const int rang = rangs.cle(ligne)->m_rang;
-            if (rang < 0)
-                sansRang.store(true, std::memory_order_relaxed);
-            cibles[size_t(ligne)] = croissant ? rang : n - 1 - rang;
-        });
-        if (sansRang.load()) {
-            m_enPlace = false;
-            return m_table->model()->sort(colonne, ordre);
-        }
     } else {
-        // A count cell knows the place of the row it shows in the analysis's order, where
-        // equal counts lie together, in runs. Each row goes into its count's run in the new
-        // order, after the rows of that count above it: each slice of rows counts its rows of
-        // each run, then places them after those of the slices above.
-        const std::vector<int> &debuts = m_debutsComptes;
+        // Equal counts lie together in the analysis's order, in runs. Each row goes into its
+        // count's run in the new order, after the rows of that count above it: each slice of
+        // rows counts its rows of each run, then places them after those of the slices above.
+        const std::vector<int> &debuts = m_lignes->frequences().debutsComptes;
         const auto runs = int(debuts.size());
-        const auto runDe = [&](qsizetype ligne) {
-            const int place = rangs.compte(ligne)->m_rang;
-            return int(std::upper_bound(debuts.begin(), debuts.end(), place) - debuts.begin()) - 1;
+        const auto runDe = [&](int ligne) {
+            return int(std::upper_bound(debuts.begin(), debuts.end(), ligne) - debuts.begin()) - 1;
         };
         // Where each run starts in the new order.
         std::vector<int> debutRun(static_cast<size_t>(runs));
@@ -162,8 +106,8 @@ void TriTable::trier(int colonne, Qt::SortOrder ordre)
             enParallele(parts, m_fils, [&](int t) {
                 int *const compte = suivantes.data() + size_t(t) * size_t(runs);
                 const auto [debut, fin] = bornes(t);
-                for (size_t ligne = debut; ligne < fin; ++ligne)
-                    ++compte[runDe(qsizetype(ligne))];
+                for (size_t rangee = debut; rangee < fin; ++rangee)
+                    ++compte[runDe(anciennes[rangee])];
             });
         for (int r = 0; r < runs; ++r) {
             int place = debutRun[size_t(r)];
@@ -177,40 +121,13 @@ void TriTable::trier(int colonne, Qt::SortOrder ordre)
         enParallele(parts, m_fils, [&](int t) {
             int *const suivante = suivantes.data() + size_t(t) * size_t(runs);
             const auto [debut, fin] = bornes(t);
-            for (size_t ligne = debut; ligne < fin; ++ligne)
-                cibles[ligne] = suivante[runDe(qsizetype(ligne))]++;
+            for (size_t rangee = debut; rangee < fin; ++rangee) {
+                const int ligne = anciennes[rangee];
+                nouvelles[size_t(suivante[runDe(ligne)]++)] = ligne;
+            }
         });
     }
 
-    // What each row shows, then shown where it goes.
-    struct Contenu {
-        const QChar *cle;
-        const QChar *compte;
-        int rangCle;
-        int place;
-    };
-    TableauZero<Contenu> contenus(static_cast<size_t>(n));
-    enTranches([&](qsizetype ligne) {
-        const ItemCle *const cle = rangs.cle(ligne);
-        const ItemCompte *const compte = rangs.compte(ligne);
-        contenus[size_t(ligne)] =
-            Contenu{cle->m_cle, compte->m_compte, cle->m_rang, compte->m_rang};
-    });
-    // Each row then takes what its source showed, the rows in order: the cells lie in the order
-    // of their rows, spread over far more memory than the copy, which is read at random instead.
-    // Written at random, the cells of five million rows took 134 ms; in order, 58.
-    TableauZero<int> sources(static_cast<size_t>(n));
-    enTranches([&](qsizetype ligne) { sources[size_t(cibles[size_t(ligne)])] = int(ligne); });
-    enTranches([&](qsizetype ligne) {
-        const Contenu &c = contenus[size_t(sources[size_t(ligne)])];
-        ItemCle *const cle = rangs.cle(ligne);
-        cle->m_cle = c.cle;
-        cle->m_rang = c.rangCle;
-        ItemCompte *const compte = rangs.compte(ligne);
-        compte->m_compte = c.compte;
-        compte->m_rang = c.place;
-    });
-    contenus = {};
     // The current cell and the selection follow their rows, as after the table's own sort.
     QItemSelectionModel *selection = m_table->selectionModel();
     QAbstractItemModel *modele = m_table->model();
@@ -219,12 +136,30 @@ void TriTable::trier(int colonne, Qt::SortOrder ordre)
     bool tout = false;
     for (const QItemSelectionRange &r : choisis)
         tout = tout || (r.top() == 0 && r.bottom() == n - 1 && r.left() == 0 && r.right() == 1);
-    if (!tout && !choisis.isEmpty()) {
+    const bool suivreChoix = !tout && !choisis.isEmpty();
+    // Where each of the analysis's rows goes: all of them for a selection, else the current
+    // row's alone.
+    TableauZero<int> places;
+    if (suivreChoix) {
+        places = TableauZero<int>(static_cast<size_t>(n));
+        enParallele(tranches, m_fils, [&](int t) {
+            const auto [debut, fin] = bornesTranche(size_t(n), t, tranches);
+            for (size_t rangee = debut; rangee < fin; ++rangee)
+                places[size_t(nouvelles[rangee])] = int(rangee);
+        });
+    }
+    const auto nouvelleRangee = [&](int rangee) {
+        const int ligne = anciennes[size_t(rangee)];
+        if (suivreChoix)
+            return places[size_t(ligne)];
+        return int(std::find(nouvelles.data(), nouvelles.data() + n, ligne) - nouvelles.data());
+    };
+    if (suivreChoix) {
         std::vector<std::pair<int, int>> cellules; // (column, new row)
         for (const QItemSelectionRange &r : choisis)
-            for (int ligne = r.top(); ligne <= r.bottom(); ++ligne)
+            for (int rangee = r.top(); rangee <= r.bottom(); ++rangee)
                 for (int c = r.left(); c <= r.right(); ++c)
-                    cellules.emplace_back(c, cibles[size_t(ligne)]);
+                    cellules.emplace_back(c, nouvelleRangee(rangee));
         std::sort(cellules.begin(), cellules.end());
         QItemSelection nouvelle;
         for (size_t i = 0; i < cellules.size();) {
@@ -239,8 +174,10 @@ void TriTable::trier(int colonne, Qt::SortOrder ordre)
         }
         selection->select(nouvelle, QItemSelectionModel::ClearAndSelect);
     }
-    if (courant.isValid())
-        selection->setCurrentIndex(modele->index(cibles[size_t(courant.row())], courant.column()),
+    const int rangeeCourante = courant.isValid() ? nouvelleRangee(courant.row()) : -1;
+    m_lignes->montrer(std::move(nouvelles));
+    if (rangeeCourante >= 0)
+        selection->setCurrentIndex(modele->index(rangeeCourante, courant.column()),
                                    QItemSelectionModel::NoUpdate);
     // Only the view is told: the model's dataChanged() would make QTableWidget sort the rows
     // again, its own way, moving every cell.

@@ -1,20 +1,18 @@
 // SPDX-FileCopyrightText: 2026 The mots developers
 // SPDX-License-Identifier: MIT
 // A click on a header of one of the window's tables sorts it as QTableWidget's own sort would,
-// row for row, ties included, but without moving a cell: each cell is told which row's key or
-// count it now shows. The table's own sort moves every cell, and builds lists of the model's
-// indexes of every cell, for seconds on millions of rows, on the window's thread; here the new
-// order is worked out at once from what the cells know (a key cell its key's rank among all, a
-// count cell its row's place in the analysis's order), on every thread.
+// row for row, ties included, but without moving a cell: what each row shows changes instead
+// (lignestable.h). The table's own sort moves every cell, and builds lists of the model's indexes
+// of every cell, for seconds on millions of rows, on the window's thread; here the new order is
+// worked out at once, on every thread, from the rows sorted by key (made by the analysis) and
+// from the runs of equal counts in the analysis's order.
 #ifndef MOTS_TRITABLE_H
 #define MOTS_TRITABLE_H
 
 #include <QObject>
 
-#include <vector>
-
 class QTableWidget;
-class RangsCles;
+class LignesTable;
 
 class TriTable : public QObject
 {
@@ -26,10 +24,10 @@ public:
     // the machine runs at once).
     TriTable(QTableWidget *table, int fils);
 
-    // The cells of the rows now in the table, as the fill made them, and where the key cells get
-    // their ranks; none: the table's own sort does the sorts. Called once the fill is over,
-    // while the rows are in the analysis's order.
-    void setRangs(RangsCles *rangs);
+    // The rows that the table's cells show, once the fill is over, while the table is in the
+    // analysis's order; none: the table's own sort does the sorts. They must outlive the cells.
+    void setLignes(LignesTable *lignes);
+    LignesTable *lignes() const { return m_lignes; }
     void setFils(int fils) { m_fils = fils; }
     // After the table's own sorting was turned on again, which gives the header back to it.
     void reprendre();
@@ -39,23 +37,13 @@ public:
     // own (a row set by hand) leave the sort to the table.
     void trier(int colonne, Qt::SortOrder ordre);
 
-    // The program's own cells of a row, as the table holds them now; none where a row's
-    // cells are another's. From any thread once it returned true for the table's rows.
-    bool cellulesConnues();
-    RangsCles *rangs() const { return m_rangs; }
+    // Whether each row shows what lignes() says, its cells in place, or put in place now.
+    bool enPlace();
 
 private:
-    // The cells of each row, into m_rangs, as the table holds them now.
-    bool retrouverCellules();
-
     QTableWidget *m_table;
-    RangsCles *m_rangs = nullptr;
+    LignesTable *m_lignes = nullptr;
     int m_fils;
-    // Whether m_rangs still has the cells of each row: not once the table moved them itself
-    // (its own sort), nor once rows or cells were changed by other hands.
-    bool m_enPlace = false;
-    // Where each run of equal counts starts, in the analysis's order (by count, highest first).
-    std::vector<int> m_debutsComptes;
 };
 
 #endif

@@ -211,8 +211,8 @@ AnalyseFichier::Issue AnalyseFichier::compter(QFile &fic, const BudgetMemoire &b
     compteur = CompteurFrequences();
     // The places of the keys, which a sort by the key column follows, are worked out here,
     // off the window's thread, so that the window sorts a table at once, whatever its size.
-    m_mots.rangsCles = rangsDesCles(m_mots, m_fils, &m_annulation);
-    m_lettres.rangsCles = rangsDesCles(m_lettres, m_fils, &m_annulation);
+    m_mots.ordreCles = ordreDesCles(m_mots, m_fils, &m_annulation);
+    m_lettres.ordreCles = ordreDesCles(m_lettres, m_fils, &m_annulation);
     // The window's thread, which fills the tables next, allocates from other heaps than the
     // ones the counters freed.
     rendreTasLibres();
