@@ -171,11 +171,12 @@ void afficherErreur(const QString &texte)
 
 // A large table is emptied and filled a stretch of rows at a time, and the window answers the
 // system and repaints between stretches, at least every kRespiration milliseconds (by
-// default: mots::setRespiration()); what the user does waits for the end of the fill. The rows are
-// added or removed this many at a time: adding five million at once took the window's thread 0.29
-// s.
+// default: mots::setRespiration()), as far as a stretch allows; what the user does waits for
+// the end of the fill. The rows are added or removed this many at a time: adding five million at
+// once took the window's thread 0.29 s, and a stretch of 2^16 rows takes about 6 ms on two cores,
+// more where the table's lists of rows grow (up to 60 ms at two million rows).
 constexpr qint64 kRespiration = 25;
-constexpr int kLignesParAjout = 1 << 18;
+constexpr int kLignesParAjout = 1 << 16;
 
 class Respiration
 {
@@ -183,18 +184,24 @@ public:
     explicit Respiration(qint64 millisecondes) : m_millisecondes(millisecondes)
     {
         m_depuis.start();
+        m_troncon.start();
     }
+    // Between two stretches: the events are seen now where the next stretch, as long as the last
+    // one, would end past the time allowed.
     void operator()()
     {
-        if (m_depuis.hasExpired(m_millisecondes)) {
+        const qint64 troncon = m_troncon.restart();
+        if (m_depuis.elapsed() + troncon >= m_millisecondes) {
             QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
             m_depuis.start();
+            m_troncon.start();
         }
     }
 
 private:
     const qint64 m_millisecondes;
-    QElapsedTimer m_depuis;
+    QElapsedTimer m_depuis;  // since the events were last seen
+    QElapsedTimer m_troncon; // since the last stretch started
 };
 
 // The table's rows, brought to `lignes` a stretch at a time.
