@@ -11,6 +11,7 @@
 #include <QTableWidget>
 
 #include <algorithm>
+#include <new>
 #include <vector>
 
 namespace
@@ -24,8 +25,8 @@ constexpr qint64 kLignesParTranche = 1 << 14;
 TriTable::TriTable(QTableWidget *table, int fils) : QObject(table), m_table(table), m_fils(fils)
 {
     reprendre();
-    // Before the table moves its cells, or another hand changes one, each cell is told what it
-    // shows, for good.
+    // Before the table moves its cells, or another hand changes one, what the rows show is
+    // frozen.
     QAbstractItemModel *modele = table->model();
     const auto figer = [this] {
         if (m_lignes)
@@ -68,10 +69,21 @@ void TriTable::trier(int colonne, Qt::SortOrder ordre)
     const int n = m_table->rowCount();
     if (n == 0)
         return;
+    try {
+        if (enPlace())
+            return trierEnPlace(colonne, ordre == Qt::AscendingOrder);
+    } catch (const std::bad_alloc &) {
+        // Nothing was changed yet: the table sorts its cells itself, as below.
+        if (m_lignes)
+            m_lignes->figer();
+    }
     // Cells that are not those of the fill, or not the program's own: the table sorts them.
-    if (!enPlace())
-        return m_table->model()->sort(colonne, ordre);
-    const bool croissant = ordre == Qt::AscendingOrder;
+    m_table->model()->sort(colonne, ordre);
+}
+
+void TriTable::trierEnPlace(int colonne, bool croissant)
+{
+    const int n = m_table->rowCount();
     const int tranches = tranchesPour(n, kLignesParTranche, m_fils);
     const TableauZero<int> &anciennes = m_lignes->montrees();
     // The analysis's row that each row of the table shows next.

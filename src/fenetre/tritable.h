@@ -41,6 +41,10 @@ public:
     bool enPlace();
 
 private:
+    // The sort, where every row holds its pair of the program's cells, in place; changes nothing
+    // where memory runs short (std::bad_alloc).
+    void trierEnPlace(int colonne, bool croissant);
+
     QTableWidget *m_table;
     LignesTable *m_lignes = nullptr;
     int m_fils;
