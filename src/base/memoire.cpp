@@ -162,6 +162,33 @@ void rendreTasLibres()
 #endif
 }
 
+namespace
+{
+
+// The threshold that reglerTas() set, if it did.
+int g_seuilCartes = 0;
+constexpr int kSeuilCartesAnalyse = 32 << 20;
+// The C library's own default.
+constexpr int kSeuilCartesOrdinaire = 128 << 10;
+
+} // namespace
+
+GrandsBlocsEnCartes::GrandsBlocsEnCartes() : m_regle(g_seuilCartes != 0)
+{
+#ifdef __GLIBC__
+    if (m_regle)
+        mallopt(M_MMAP_THRESHOLD, kSeuilCartesOrdinaire);
+#endif
+}
+
+GrandsBlocsEnCartes::~GrandsBlocsEnCartes()
+{
+#ifdef __GLIBC__
+    if (m_regle)
+        mallopt(M_MMAP_THRESHOLD, g_seuilCartes);
+#endif
+}
+
 void reglerTas()
 {
 #ifdef __GLIBC__
@@ -170,8 +197,10 @@ void reglerTas()
     // top alone would end it.
     if (qgetenv("GLIBC_TUNABLES").contains("glibc.malloc."))
         return;
-    if (mallopt(M_MMAP_THRESHOLD, 32 << 20))
+    if (mallopt(M_MMAP_THRESHOLD, kSeuilCartesAnalyse)) {
+        g_seuilCartes = kSeuilCartesAnalyse;
         mallopt(M_TOP_PAD, 1 << 20);
+    }
 #ifdef Q_OS_LINUX
     rlimit espace{};
     rlimit donnees{};

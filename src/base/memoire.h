@@ -10,7 +10,8 @@
 //   are made, for values that are all written next, on several threads.
 // - TableauZero: an array made at its size with every byte zero, never resized: the slots of a
 //   table of keys, the window's cells.
-// - reglerTas(): the C library's heap as the program starts.
+// - reglerTas(): the C library's heap as the program starts; GrandsBlocsEnCartes, its large
+//   blocks while the window fills its tables.
 // - base/carte.h, which this header gives too: the memory mapped from the system on its own,
 //   in which the large arrays lie (TableauZero's, and the arrays that grow, BlocExtensible, of
 //   the tables of keys), with the one rule that the sanitizers' builds follow: there every
@@ -179,5 +180,22 @@ void rendreTasLibres();
 // is freed. Under a limit on the address space or data, no more than kTasSousLimite heaps. Where
 // the C library is another, or the user set its heap through GLIBC_TUNABLES, nothing changes.
 void reglerTas();
+
+// While one lives, the C library's heap maps blocks of 128 KiB and more apart, as it does by
+// default, where reglerTas() had it keep those of up to 32 MiB: for the window's thread while it
+// fills its tables. The table's own lists of rows grow by doubling, and a list of millions of
+// rows taken from the heap is copied at each doubling (72 ms at two million rows, on two cores),
+// where a mapped one is moved without a copy. One at a time, on one thread.
+class GrandsBlocsEnCartes
+{
+public:
+    GrandsBlocsEnCartes();
+    ~GrandsBlocsEnCartes();
+    GrandsBlocsEnCartes(const GrandsBlocsEnCartes &) = delete;
+    GrandsBlocsEnCartes &operator=(const GrandsBlocsEnCartes &) = delete;
+
+private:
+    bool m_regle;
+};
 
 #endif

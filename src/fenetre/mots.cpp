@@ -434,6 +434,7 @@ void mots::afficherFrequences(TableFrequences motsComptes, TableFrequences lettr
 {
     QGuiApplication::setOverrideCursor(Qt::WaitCursor);
     const auto curseur = qScopeGuard([] { QGuiApplication::restoreOverrideCursor(); });
+    const GrandsBlocsEnCartes listes;
     remplirTable(ui->tw_frq, *m_triMots, {QStringLiteral("Mots"), QStringLiteral("Frequences")},
                  std::move(motsComptes), m_lignesMots, m_fils, m_respiration);
     remplirTable(ui->tw_frqL, *m_triLettres,
