@@ -7,6 +7,7 @@
 #include "fenetre/itemcompte.h"
 
 #include <algorithm>
+#include <vector>
 
 namespace
 {
@@ -15,6 +16,8 @@ namespace
 constexpr qint64 kLignesParTranche = 1 << 13;
 // The most rows a slice hands over at once: setting them takes the calling thread about 5 ms.
 constexpr qint64 kLignesParPose = 1 << 15;
+// The rows of the first slice.
+constexpr qint64 kPremiereTranche = 1 << 10;
 
 } // namespace
 
@@ -25,24 +28,31 @@ CellulesTable::CellulesTable(const LignesTable &lignes)
 
 void CellulesTable::faire(int fils, const std::function<void(int debut, int fin)> &poser)
 {
-    // More slices than threads, so that the first ones are ready early, and none of more than
-    // kLignesParPose rows, which the calling thread sets at once.
+    // More slices than threads, and none of more than kLignesParPose rows, which the calling
+    // thread sets at once. The first ones are small, each twice the one before, so that the
+    // calling thread has rows to set at once: each thread's first slice takes fresh memory,
+    // which the threads fault in all at once (35 to 70 ms for a slice of 32,768 rows, on 15
+    // cores), while the calling thread waits for the first and sees no event.
     const qint64 lignes = m_lignes.lignes();
     if (lignes == 0)
         return;
-    const int tranches = int(std::max<qint64>(
+    const qint64 egales = std::max<qint64>(
         std::min<qint64>(lignes, 4 * qint64(tranchesPour(lignes, kLignesParTranche, fils))),
-        (lignes + kLignesParPose - 1) / kLignesParPose));
-    const auto debutTranche = [&](int t) { return int(lignes * t / tranches); };
+        (lignes + kLignesParPose - 1) / kLignesParPose);
+    const qint64 pas = (lignes + egales - 1) / egales;
+    std::vector<int> debuts{0};
+    for (qint64 taille = std::min(pas, kPremiereTranche); debuts.back() < lignes;
+         taille = std::min(pas, 2 * taille))
+        debuts.push_back(int(std::min(lignes, debuts.back() + taille)));
     enParalleleEnOrdre(
-        tranches, fils,
+        int(debuts.size()) - 1, fils,
         [&](int t) {
-            for (int ligne = debutTranche(t); ligne < debutTranche(t + 1); ++ligne) {
+            for (int ligne = debuts[size_t(t)]; ligne < debuts[size_t(t) + 1]; ++ligne) {
                 m_cellules[2 * size_t(ligne)] = new ItemCle(&m_lignes, ligne);
                 m_cellules[2 * size_t(ligne) + 1] = new ItemCompte(&m_lignes, ligne);
             }
         },
-        [&](int t) { poser(debutTranche(t), debutTranche(t + 1)); });
+        [&](int t) { poser(debuts[size_t(t)], debuts[size_t(t) + 1]); });
 }
 
 CellulesTable::~CellulesTable()
