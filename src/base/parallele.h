@@ -1,9 +1,9 @@
 // SPDX-FileCopyrightText: 2026 The mots developers
 // SPDX-License-Identifier: MIT
 // Work shared out between threads, all on the program's one team of threads: the loader's plan,
-// the merge, composing the tables, the window's cells and key ranks, the save's encoding each cut
-// their work into slices that are done at once; the count itself runs workers that wait for one
-// another while the calling thread follows them.
+// the merge, composing the tables, the window's cells, the order of keys and the sorts at a
+// click, the save's encoding each cut their work into slices that are done at once; the count
+// itself runs workers that wait for one another while the calling thread follows them.
 #ifndef MOTS_PARALLELE_H
 #define MOTS_PARALLELE_H
 
