@@ -31,6 +31,8 @@
 #include <QTimer>
 #include <QToolBar>
 
+#include <memory>
+
 class TstFenetre : public QObject
 {
     Q_OBJECT
@@ -80,6 +82,8 @@ private slots:
 private:
     // Rows of a table as "key count" lines, top row first.
     static QString lignes(const QTableWidget *table);
+    // The same texts in plain cells, sorted by the table's own sort, by count as the window is.
+    static std::unique_ptr<QTableWidget> copieTriee(const QTableWidget *table);
 
     std::unique_ptr<DossierEssai> m_dossier;
 };
@@ -101,6 +105,18 @@ QString TstFenetre::lignes(const QTableWidget *table)
     for (int r = 0; r < table->rowCount(); ++r)
         s += table->item(r, 0)->text() + u' ' + table->item(r, 1)->text() + u'\n';
     return s;
+}
+
+std::unique_ptr<QTableWidget> TstFenetre::copieTriee(const QTableWidget *table)
+{
+    auto modele = std::make_unique<QTableWidget>(table->rowCount(), 2);
+    for (int r = 0; r < table->rowCount(); ++r)
+        for (int c = 0; c < 2; ++c)
+            modele->setItem(r, c, new QTableWidgetItem(table->item(r, c)->text()));
+    // Turned on, its sorting sorts at once by the indicator: the count column, as the window's.
+    modele->horizontalHeader()->setSortIndicator(1, Qt::DescendingOrder);
+    modele->setSortingEnabled(true);
+    return modele;
 }
 
 void TstFenetre::formeConstruite_data()
@@ -555,13 +571,8 @@ void TstFenetre::triCommeLaTable()
     w.setFils(4);
     w.calculeFq(texte);
     auto *table = enfant<QTableWidget>(w, "tw_frq");
-    QTableWidget modele(table->rowCount(), 2);
-    for (int r = 0; r < table->rowCount(); ++r)
-        for (int c = 0; c < 2; ++c)
-            modele.setItem(r, c, new QTableWidgetItem(table->item(r, c)->text()));
-    // Turned on, its sorting sorts at once by the indicator: the count column, as the window's.
-    modele.horizontalHeader()->setSortIndicator(1, Qt::DescendingOrder);
-    modele.setSortingEnabled(true);
+    const std::unique_ptr<QTableWidget> copie = copieTriee(table);
+    QTableWidget &modele = *copie;
     QCOMPARE(lignes(table), lignes(&modele));
     for (qsizetype i = 0; i + 1 < clics.size(); i += 2) {
         const int colonne = clics[i];
@@ -609,12 +620,8 @@ void TstFenetre::triApresLaTable()
     w.setFils(3);
     w.calculeFq(texte);
     auto *table = enfant<QTableWidget>(w, "tw_frq");
-    QTableWidget modele(table->rowCount(), 2);
-    for (int r = 0; r < table->rowCount(); ++r)
-        for (int c = 0; c < 2; ++c)
-            modele.setItem(r, c, new QTableWidgetItem(table->item(r, c)->text()));
-    modele.horizontalHeader()->setSortIndicator(1, Qt::DescendingOrder);
-    modele.setSortingEnabled(true);
+    const std::unique_ptr<QTableWidget> copie = copieTriee(table);
+    QTableWidget &modele = *copie;
     const auto reprendreLigne = [](QTableWidget *t, int r) {
         QTableWidgetItem *const cle = t->takeItem(r, 0);
         QTableWidgetItem *const compte = t->takeItem(r, 1);
