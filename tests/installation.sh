@@ -41,8 +41,13 @@ done
 # program ("Open with" in a file manager).
 desktop-file-validate "$bureau" || echec "desktop-file-validate rejects $bureau"
 grep -qx 'Exec=mots %f' "$bureau" || echec "the desktop entry does not run 'mots %f'"
-for type in text/plain text/markdown text/csv text/x-log; do
-    grep -qE "^MimeType=(.*;)?$type;" "$bureau" || echec "the desktop entry does not open $type"
+for type in text/plain text/markdown text/x-log; do
+    grep -qE "^MimeType=(.*;)?$type(;|$)" "$bureau" || echec "the desktop entry does not open $type"
+done
+# The tables that mots writes, and CSV, are the spreadsheets': a desktop that took mots for
+# their program would open them in it by default.
+for type in text/csv text/tab-separated-values; do
+    ! grep -qE "^MimeType=(.*;)?$type(;|$)" "$bureau" || echec "the desktop entry claims $type"
 done
 grep -qx 'Icon=mots' "$bureau" || echec "the desktop entry does not name the icon mots"
 
