@@ -130,29 +130,59 @@ void TstBureau::ligneDeCommande_data()
     QTest::addColumn<QStringList>("arguments");
     QTest::addColumn<LigneDeCommande::Action>("action");
     QTest::addColumn<QString>("fichier"); // from the current folder, when relative
+    // The files left out, as the line on the error output ends with them; none, no line.
+    QTest::addColumn<QStringList>("laisses");
 
     using A = LigneDeCommande::Action;
-    QTest::newRow("rien") << QStringList() << A::Demarrer << "";
-    QTest::newRow("un fichier") << QStringList{"texte.txt"} << A::Demarrer << "texte.txt";
-    QTest::newRow("un chemin absolu")
-        << QStringList{"/donnees/texte.txt"} << A::Demarrer << "/donnees/texte.txt";
+    QTest::newRow("rien") << QStringList() << A::Demarrer << "" << QStringList();
+    QTest::newRow("un fichier") << QStringList{"texte.txt"} << A::Demarrer << "texte.txt"
+                                << QStringList();
+    QTest::newRow("un chemin absolu") << QStringList{"/donnees/texte.txt"} << A::Demarrer
+                                      << "/donnees/texte.txt" << QStringList();
     QTest::newRow("plusieurs: le dernier")
-        << QStringList{"/a/premier.txt", "sous/dernier.md"} << A::Demarrer << "sous/dernier.md";
+        << QStringList{"/a/premier.txt", "sous/dernier.md"} << A::Demarrer << "sous/dernier.md"
+        << QStringList{"/a/premier.txt"};
+    QTest::newRow("trois fichiers") << QStringList{"un.txt", "deux.txt", "trois.txt"} << A::Demarrer
+                                    << "trois.txt" << QStringList{"un.txt", "deux.txt"};
+    // Each name as a shell takes it back, and all on one line.
+    QTest::newRow("des noms entre apostrophes")
+        << QStringList{"mon texte.txt", "l'ete.txt", "~/a.txt", "$HOME", "dernier.txt"}
+        << A::Demarrer << "dernier.txt"
+        << QStringList{"'mon texte.txt'", "'l'\\''ete.txt'", "'~/a.txt'", "'$HOME'"};
+    QTest::newRow("des lettres hors d'ASCII")
+        << QStringList{"été.txt", "\U0001D11E.txt", "dernier.txt"} << A::Demarrer << "dernier.txt"
+        << QStringList{"été.txt", "\U0001D11E.txt"};
+    QTest::newRow("un nom sur deux lignes")
+        << QStringList{"a\nb\t.txt", "dernier.txt"} << A::Demarrer << "dernier.txt"
+        << QStringList{"'a?b?.txt'"};
+    QTest::newRow("un nom vide au milieu") << QStringList{"a.txt", "", "dernier.txt"} << A::Demarrer
+                                           << "dernier.txt" << QStringList{"a.txt", "''"};
+    QTest::newRow("le dernier nom vide")
+        << QStringList{"a.txt", ""} << A::Demarrer << "" << QStringList{"a.txt"};
     QTest::newRow("un nom qui commence par un tiret")
-        << QStringList{"--", "-t.txt"} << A::Demarrer << "-t.txt";
-    QTest::newRow("--help") << QStringList{"--help"} << A::Aide << "";
-    QTest::newRow("-h") << QStringList{"-h", "texte.txt"} << A::Aide << "";
-    QTest::newRow("--version") << QStringList{"--version"} << A::Version << "";
-    QTest::newRow("une option inconnue") << QStringList{"--taille"} << A::Erreur << "";
+        << QStringList{"--", "-t.txt"} << A::Demarrer << "-t.txt" << QStringList();
+    QTest::newRow("des noms qui commencent par un tiret")
+        << QStringList{"--", "-a.txt", "-t.txt"} << A::Demarrer << "-t.txt"
+        << QStringList{"-a.txt"};
+    QTest::newRow("--help") << QStringList{"--help"} << A::Aide << "" << QStringList();
+    QTest::newRow("-h") << QStringList{"-h", "texte.txt"} << A::Aide << "" << QStringList();
+    QTest::newRow("-h et deux fichiers")
+        << QStringList{"-h", "a.txt", "b.txt"} << A::Aide << "" << QStringList();
+    QTest::newRow("--version") << QStringList{"--version"} << A::Version << "" << QStringList();
+    QTest::newRow("une option inconnue")
+        << QStringList{"--taille"} << A::Erreur << "" << QStringList();
     // Options this program does not know, which may be Qt's, beside its own: usage and version
     // are told all the same; alone, they wait for the application to take out its own.
     QTest::newRow("--version et -style")
-        << QStringList{"--version", "-style", "Fusion"} << A::Version << "";
+        << QStringList{"--version", "-style", "Fusion"} << A::Version << "" << QStringList();
     QTest::newRow("-platform et --help")
-        << QStringList{"-platform", "offscreen", "--help"} << A::Aide << "";
+        << QStringList{"-platform", "offscreen", "--help"} << A::Aide << "" << QStringList();
     QTest::newRow("-style et un fichier")
-        << QStringList{"-style", "Fusion", "texte.txt"} << A::Erreur << "";
-    QTest::newRow("-v et une option inconnue") << QStringList{"-v", "--taille"} << A::Version << "";
+        << QStringList{"-style", "Fusion", "texte.txt"} << A::Erreur << "" << QStringList();
+    QTest::newRow("-style et deux fichiers")
+        << QStringList{"-style", "Fusion", "a.txt", "b.txt"} << A::Erreur << "" << QStringList();
+    QTest::newRow("-v et une option inconnue")
+        << QStringList{"-v", "--taille"} << A::Version << "" << QStringList();
 }
 
 void TstBureau::ligneDeCommande()
@@ -160,6 +190,7 @@ void TstBureau::ligneDeCommande()
     QFETCH(QStringList, arguments);
     QFETCH(LigneDeCommande::Action, action);
     QFETCH(QString, fichier);
+    QFETCH(QStringList, laisses);
     const LigneDeCommande ligne(QStringList{QStringLiteral("/usr/bin/mots")} + arguments);
     QCOMPARE(ligne.action(), action);
     QCOMPARE(ligne.fichier(),
@@ -173,6 +204,20 @@ void TstBureau::ligneDeCommande()
     QCOMPARE(ligne.optionsInconnues(),
              std::any_of(arguments.begin(), arguments.end(),
                          [&](const QString &a) { return inconnues.contains(a); }));
+
+    // One line, the program's own, that names every file left out and not the one analysed.
+    const QString avertissement = ligne.avertissement();
+    if (laisses.isEmpty()) {
+        QCOMPARE(avertissement, QString());
+        return;
+    }
+    QVERIFY2(avertissement.startsWith(QCoreApplication::applicationName() + u':'),
+             qPrintable(avertissement));
+    QVERIFY2(avertissement.endsWith(QStringLiteral(" : ") + laisses.join(u' ') + u'\n'),
+             qPrintable(avertissement));
+    QCOMPARE(avertissement.count(u'\n'), 1);
+    if (!fichier.isEmpty())
+        QVERIFY2(!avertissement.contains(fichier), qPrintable(avertissement));
 }
 
 QTEST_MAIN(TstBureau)

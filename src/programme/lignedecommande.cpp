@@ -6,6 +6,39 @@
 #include <QCoreApplication>
 #include <QFileInfo>
 
+#include <algorithm>
+
+namespace
+{
+
+// A file's name as a shell would take it back: bare where it holds nothing that a shell reads
+// otherwise, between single quotes where it does. A character that prints nothing of its own
+// (a line feed, say) shows as '?', so that the names stay on one line.
+QString pourLeShell(const QString &nom)
+{
+    static const QString sansRisque = QStringLiteral("_@%+=:,./-");
+    const QList<uint> points = nom.toUcs4();
+    const bool nu = !points.isEmpty() && std::all_of(points.begin(), points.end(), [](uint c) {
+        if (c > 0x7f)
+            return QChar::isPrint(c) && !QChar::isSpace(c);
+        return QChar::isLetterOrNumber(c) || sansRisque.contains(QChar(c));
+    });
+    if (nu)
+        return nom;
+    QString cite = QStringLiteral("'");
+    for (const uint c : points) {
+        if (c == u'\'')
+            cite += QStringLiteral("'\\''");
+        else if (!QChar::isPrint(c))
+            cite += u'?';
+        else
+            cite += QChar::fromUcs4(c);
+    }
+    return cite + u'\'';
+}
+
+} // namespace
+
 LigneDeCommande::LigneDeCommande(const QStringList &arguments)
 {
     QCommandLineParser analyseur;
@@ -25,7 +58,8 @@ LigneDeCommande::LigneDeCommande(const QStringList &arguments)
     analyseur.addOption(version);
     analyseur.addPositionalArgument(
         QStringLiteral("fichier"),
-        QStringLiteral("Le texte a analyser des le demarrage. De plusieurs, le dernier."),
+        QStringLiteral("Le texte a analyser des le demarrage. De plusieurs, le dernier, et la "
+                       "sortie d'erreur nomme les autres."),
         QStringLiteral("[fichier...]"));
 
     const bool lue = analyseur.parse(arguments);
@@ -50,5 +84,17 @@ LigneDeCommande::LigneDeCommande(const QStringList &arguments)
         const QStringList fichiers = analyseur.positionalArguments();
         if (!fichiers.isEmpty() && !fichiers.last().isEmpty())
             m_fichier = QFileInfo(fichiers.last()).absoluteFilePath();
+        // One text is analysed: whoever names several (mots *.txt) learns which are not.
+        if (fichiers.size() > 1) {
+            QStringList laisses;
+            for (qsizetype i = 0; i + 1 < fichiers.size(); ++i)
+                laisses << pourLeShell(fichiers[i]);
+            m_avertissement =
+                (m_fichier.isEmpty()
+                     ? QStringLiteral("%1: le dernier nom est vide, aucun fichier n'est analyse")
+                     : QStringLiteral("%1: un seul fichier est analyse, le dernier"))
+                    .arg(QCoreApplication::applicationName()) +
+                QStringLiteral(" ; laisses de cote : ") + laisses.join(u' ') + u'\n';
+        }
     }
 }

@@ -26,6 +26,9 @@ public:
     // current folder); the last one named, when there are several; empty for none.
     QString fichier() const { return m_fichier; }
     QString texte() const { return m_texte; }
+    // With Demarrer, what to say on the error output as the program starts: one line naming
+    // the files left out, when several were named; empty otherwise.
+    QString avertissement() const { return m_avertissement; }
     // Options that this program does not know were given. They may be those that Qt's
     // application takes for itself (-platform, -style...): only the application tells, once
     // it has taken them out. With --help or --version among them, the answer is given all the
@@ -36,6 +39,7 @@ private:
     Action m_action = Action::Demarrer;
     QString m_fichier;
     QString m_texte;
+    QString m_avertissement;
     bool m_optionsInconnues = false;
 };
 

@@ -18,11 +18,12 @@ namespace
 {
 
 // Prints what the command line asks for, when it asks only that; returns the exit status then,
-// or -1 when the program is to start.
+// or -1 when the program is to start, having said which files it leaves out.
 int repondre(const LigneDeCommande &ligne)
 {
     switch (ligne.action()) {
     case LigneDeCommande::Action::Demarrer:
+        std::fputs(ligne.avertissement().toLocal8Bit().constData(), stderr);
         return -1;
     case LigneDeCommande::Action::Aide:
     case LigneDeCommande::Action::Version:
