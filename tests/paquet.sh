@@ -59,8 +59,12 @@ for paire in "metainfo:$metainfo" "manual page:$page" "changelog:$changelog" \
 done
 
 # The program starts from the package with the libraries the package depends on, and is still
-# running a moment later.
-QT_QPA_PLATFORM=offscreen QT_QPA_PLATFORMTHEME='' "$racine/usr/bin/mots" >"$travail/mots.log" 2>&1 &
+# running a moment later. Given two texts, it names the first, which it leaves out, once on its
+# error output, and not the second.
+printf 'un texte\n' >"$travail/premier.txt"
+printf 'un autre\n' >"$travail/second.txt"
+QT_QPA_PLATFORM=offscreen QT_QPA_PLATFORMTHEME='' "$racine/usr/bin/mots" "$travail/premier.txt" \
+    "$travail/second.txt" >"$travail/mots.log" 2>"$travail/mots.err" &
 pid=$!
 sleep 2
 if kill -0 "$pid" 2>/dev/null; then
@@ -68,10 +72,15 @@ if kill -0 "$pid" 2>/dev/null; then
     wait "$pid" 2>/dev/null || true
 else
     wait "$pid" && statut=0 || statut=$?
-    cat "$travail/mots.log" >&2
+    cat "$travail/mots.log" "$travail/mots.err" >&2
     echec "/usr/bin/mots from the package ended at once, status $statut"
 fi
 pid=
+if [ "$(grep -c premier.txt "$travail/mots.err")" -ne 1 ] || grep -q second.txt "$travail/mots.err"
+then
+    cat "$travail/mots.err" >&2
+    echec "/usr/bin/mots does not name once, on its error output, the text it leaves out"
+fi
 
 # lintian: every tag it gives is shown; an error or a warning fails.
 if ! lintian --fail-on error,warning --display-info --tag-display-limit 0 "$deb" \
