@@ -20,11 +20,15 @@
 #include <QHeaderView>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMenu>
 #include <QMenuBar>
 #include <QMetaMethod>
 #include <QProgressDialog>
 #include <QPushButton>
+#include <QScopeGuard>
+#include <QScrollBar>
 #include <QStatusBar>
+#include <QStyle>
 #include <QTableWidget>
 #include <QTemporaryDir>
 #include <QTest>
@@ -78,6 +82,10 @@ private slots:
     void annulationPendantLaProgression();
     void chargementCourtSansProgression();
     void clavierSeul();
+    void colonnesEnVue_data();
+    void colonnesEnVue();
+    void trierParLeMenu();
+    void descriptionsQuiSuiventLesInfobulles();
 
 private:
     // Rows of a table as "key count" lines, top row first.
@@ -803,7 +811,9 @@ void TstFenetre::copierDesLignes()
     QStringList menu;
     for (const QAction *action : table->actions())
         menu << action->text();
-    QCOMPARE(menu, (QStringList{QStringLiteral("Copier"), QStringLiteral("Tout selectionner")}));
+    QCOMPARE(menu,
+             (QStringList{QStringLiteral("Copier"), QStringLiteral("Tout selectionner"), QString(),
+                          QStringLiteral("Trier par mot"), QStringLiteral("Trier par frequence")}));
 }
 
 // While a table fills, the window's events are seen between stretches of rows: a timer's ticks
@@ -1134,6 +1144,155 @@ void TstFenetre::clavierSeul()
     table->setCurrentCell(0, 0);
     QTest::keyClick(table, Qt::Key_Down);
     QCOMPARE(table->currentRow(), 1);
+}
+
+// Whether both columns of the table show whole, header texts and sort indicator too, with no
+// scroll bar across.
+static bool colonnesEntieres(const QTableWidget *table)
+{
+    const QHeaderView *entete = table->horizontalHeader();
+    return entete->count() == 2 && !table->horizontalScrollBar()->isVisible() &&
+           entete->sectionSize(0) >= entete->sectionSizeHint(0) &&
+           entete->sectionSize(1) >= entete->sectionSizeHint(1) &&
+           entete->sectionViewportPosition(1) + entete->sectionSize(1) <=
+               table->viewport()->width() &&
+           entete->height() >= entete->sizeHint().height();
+}
+
+void TstFenetre::colonnesEnVue_data()
+{
+    QTest::addColumn<int>("lignes");
+    QTest::newRow("10,000 rows") << 10000;
+    QTest::newRow("a million rows") << 1000000;
+}
+
+// However many rows the row numbers count, both columns stay in sight, with no scroll bar
+// across, and so after a sort.
+void TstFenetre::colonnesEnVue()
+{
+    QFETCH(int, lignes);
+    QString texte;
+    texte.reserve(qsizetype(lignes) * 9);
+    for (int i = 0; i < lignes; ++i)
+        (texte += QString::number(i, 36)) += QStringLiteral("x ");
+    mots w;
+    w.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&w));
+    w.calculeFq(texte);
+    auto *table = enfant<QTableWidget>(w, "tw_frq");
+    QCOMPARE(table->rowCount(), lignes);
+    table->scrollToBottom();
+    QApplication::processEvents();
+    QVERIFY(colonnesEntieres(table));
+    table->horizontalHeader()->setSortIndicator(0, Qt::AscendingOrder);
+    QApplication::processEvents();
+    QVERIFY(colonnesEntieres(table));
+}
+
+// Opens the table's menu from the keyboard, then walks down to the entry and presses Return, as
+// a user does; says whether the entry was there and enabled.
+static bool choisirAuClavier(QTableWidget *table, const QKeyCombination &touches,
+                             const QString &entree)
+{
+    bool choisie = false;
+    QTimer minuterie;
+    minuterie.setSingleShot(true);
+    QObject::connect(&minuterie, &QTimer::timeout, [&] {
+        auto *menu = qobject_cast<QMenu *>(QApplication::activePopupWidget());
+        if (!menu)
+            return;
+        for (qsizetype i = 0; i < menu->actions().size(); ++i) {
+            if (menu->activeAction() && menu->activeAction()->text() == entree)
+                break;
+            QTest::keyClick(menu, Qt::Key_Down);
+        }
+        choisie = menu->activeAction() && menu->activeAction()->text() == entree;
+        QTest::keyClick(menu, choisie ? Qt::Key_Return : Qt::Key_Escape);
+    });
+    minuterie.start(0);
+    QTest::keyClick(table, touches.key(), touches.keyboardModifiers());
+    QApplication::processEvents();
+    return choisie;
+}
+
+// The menu's two sorts give, one after the other, the rows and the indicator that clicks on the
+// headers give, on a table of many equal counts.
+void TstFenetre::trierParLeMenu()
+{
+    QString texte;
+    for (int i = 0; i < 500; ++i)
+        texte += (QStringLiteral("m%1 ").arg(i * 37 % 501)).repeated(1 + i % 4);
+    mots souris;
+    mots clavier;
+    for (mots *w : {&souris, &clavier}) {
+        w->show();
+        QVERIFY(QTest::qWaitForWindowExposed(w));
+        w->calculeFq(texte);
+    }
+    auto *cliquee = enfant<QTableWidget>(souris, "tw_frq");
+    auto *menu = enfant<QTableWidget>(clavier, "tw_frq");
+    clavier.activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(&clavier));
+    menu->setFocus();
+    const QString entrees[] = {QStringLiteral("Trier par mot"),
+                               QStringLiteral("Trier par frequence")};
+    const QKeyCombination touches[] = {QKeyCombination(Qt::Key_Menu),
+                                       QKeyCombination(Qt::ShiftModifier, Qt::Key_F10)};
+    int etape = 0;
+    for (const int colonne : {0, 0, 1, 1, 1, 0, 1, 0, 0}) {
+        QHeaderView *entete = cliquee->horizontalHeader();
+        QTest::mouseClick(
+            entete->viewport(), Qt::LeftButton, {},
+            QPoint(entete->sectionViewportPosition(colonne) + 5, entete->height() / 2));
+        QVERIFY(choisirAuClavier(menu, touches[etape % 2], entrees[colonne]));
+        const QString ou = QStringLiteral("step %1").arg(etape++);
+        QCOMPARE(menu->horizontalHeader()->sortIndicatorSection(), colonne);
+        QCOMPARE(menu->horizontalHeader()->sortIndicatorOrder(), entete->sortIndicatorOrder());
+        QVERIFY2(lignes(menu) == lignes(cliquee), qPrintable(ou));
+    }
+    // With no rows, the sorts are not offered.
+    mots vide;
+    vide.show();
+    QVERIFY(QTest::qWaitForWindowActive(&vide));
+    auto *sansLignes = enfant<QTableWidget>(vide, "tw_frqL");
+    sansLignes->setFocus();
+    QVERIFY(!choisirAuClavier(sansLignes, QKeyCombination(Qt::Key_Menu), entrees[1]));
+}
+
+// What a screen reader says of each table and of the field carries what their tooltips show,
+// the numbers grouped by thousands; each count's tooltip tells its share of the whole.
+void TstFenetre::descriptionsQuiSuiventLesInfobulles()
+{
+    mots w;
+    w.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&w));
+    auto *table = enfant<QTableWidget>(w, "tw_frq");
+    auto *lettres = enfant<QTableWidget>(w, "tw_frqL");
+    auto *champ = enfant<QLineEdit>(w, "le_nomFichier");
+    const auto description = [](QWidget *partie) {
+        return QAccessible::queryAccessibleInterface(partie)->text(QAccessible::Description);
+    };
+    const QString sansTexte = description(table);
+    const QByteArray texte = QByteArray("le ").repeated(1000) + QByteArray("la ").repeated(234);
+    QVERIFY(w.chargerFichier(m_dossier->ecrire(QStringLiteral("mille.txt"), texte)));
+    QCOMPARE(table->toolTip(), QStringLiteral("1 234 mots, 2 mots differents"));
+    QCOMPARE(lettres->toolTip(), QStringLiteral("2 468 lettres, 3 lettres differentes"));
+    QCOMPARE(table->item(0, 1)->toolTip(),
+             QStringLiteral("1 000 sur 1 234 mots : 81,04 %, 810 373 par million"));
+    QCOMPARE(lettres->item(0, 1)->toolTip(),
+             QStringLiteral("1 234 sur 2 468 lettres : 50,00 %, 500 000 par million"));
+    for (QWidget *partie : std::initializer_list<QWidget *>{table, lettres, champ})
+        QVERIFY2(description(partie).contains(partie->toolTip()), qPrintable(partie->objectName()));
+    QVERIFY(description(table).startsWith(sansTexte));
+
+    // A text read as Windows-1252 says so, to the mouse and to the screen reader.
+    QVERIFY(w.chargerFichier(m_dossier->ecrire(QStringLiteral("ancien.txt"), "caf\xe9 \xe9t\xe9")));
+    const QString notice = QStringLiteral("Texte lu en Windows-1252, car il n'est pas en UTF-8");
+    QVERIFY(champ->toolTip().endsWith(notice));
+    QVERIFY(description(champ).endsWith(notice));
+    QCOMPARE(table->toolTip(), QStringLiteral("2 mots, 2 mots differents"));
+    QVERIFY(description(table).endsWith(table->toolTip()));
+    QVERIFY(!description(table).contains(QStringLiteral("1 234")));
 }
 
 QTEST_MAIN(TstFenetre)

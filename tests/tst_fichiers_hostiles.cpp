@@ -120,8 +120,9 @@ void TstFichiersHostiles::unSeulMotDeCentMo()
     const QString montre = table->item(0, 0)->text();
     QCOMPARE(montre.size(), 1001);
     QCOMPARE(montre, QStringLiteral("abcdéfghi").repeated(112).left(1000) + QChar(0x2026));
-    QCOMPARE(table->item(0, 0)->toolTip(), QStringLiteral("Mot de 90000000 caracteres"));
-    QCOMPARE(table->item(0, 1)->toolTip(), QString());
+    QCOMPARE(table->item(0, 0)->toolTip(), QStringLiteral("Mot de 90 000 000 caracteres"));
+    QCOMPARE(table->item(0, 1)->toolTip(),
+             QStringLiteral("1 sur 1 mot : 100,00 %, 1 000 000 par million"));
     QCOMPARE(table->item(0, 1)->text(), QStringLiteral("0001"));
     QCOMPARE(w.m_sortieLettres,
              QStringLiteral("Lettres\tFrequence\r\na\t10000000\r\nb\t10000000\r\n"

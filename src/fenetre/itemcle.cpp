@@ -2,6 +2,8 @@
 // SPDX-License-Identifier: MIT
 #include "fenetre/itemcle.h"
 
+#include "fenetre/libelles.h"
+
 QVariant ItemCle::data(int role) const
 {
     if (role == Qt::DisplayRole || role == Qt::EditRole) {
@@ -14,7 +16,7 @@ QVariant ItemCle::data(int role) const
     if (role == Qt::ToolTipRole) {
         const qsizetype longueur = cle().size();
         if (longueur > kCaracteresMontres)
-            return QStringLiteral("Mot de %1 caracteres").arg(longueur);
+            return QStringLiteral("Mot de %1 caracteres").arg(enGroupes(longueur));
         return {};
     }
     return QTableWidgetItem::data(role);

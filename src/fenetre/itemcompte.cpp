@@ -2,10 +2,15 @@
 // SPDX-License-Identifier: MIT
 #include "fenetre/itemcompte.h"
 
+#include "fenetre/libelles.h"
+
 QVariant ItemCompte::data(int role) const
 {
     if (role == Qt::DisplayRole || role == Qt::EditRole)
         return compte().toString();
+    // The row's share of all occurrences.
+    if (role == Qt::ToolTipRole && lignes()->noms())
+        return partDuTotal(*lignes()->noms(), compte().toLongLong(), frequences().occurrences);
     return QTableWidgetItem::data(role);
 }
 

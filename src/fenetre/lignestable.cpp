@@ -27,8 +27,9 @@ CelluleLigne *celluleDe(QTableWidgetItem *item, int type, const LignesTable *lig
 
 } // namespace
 
-LignesTable::LignesTable(QTableWidget *table, TableFrequences frequences, int fils)
-    : m_table(table), m_frequences(std::move(frequences)), m_fils(fils),
+LignesTable::LignesTable(QTableWidget *table, TableFrequences frequences, int fils,
+                         const NomsTable *noms)
+    : m_table(table), m_frequences(std::move(frequences)), m_fils(fils), m_noms(noms),
       m_montrees(size_t(m_frequences.lignes()))
 {
     const int n = lignes();

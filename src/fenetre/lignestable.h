@@ -22,19 +22,22 @@
 #include <vector>
 
 class QTableWidget;
+struct NomsTable;
 
 class LignesTable
 {
 public:
     // The rows of `frequences`, which `table` shows in their order once the fill has given it
     // a cell of these rows in each place, on up to `fils` threads (0: as many as the machine
-    // runs at once).
-    LignesTable(QTableWidget *table, TableFrequences frequences, int fils);
+    // runs at once). `noms`, if any, tell what the table counts, for the cells' tooltips.
+    LignesTable(QTableWidget *table, TableFrequences frequences, int fils,
+                const NomsTable *noms = nullptr);
     LignesTable(const LignesTable &) = delete;
     LignesTable &operator=(const LignesTable &) = delete;
 
     const TableFrequences &frequences() const { return m_frequences; }
     QTableWidget *table() const { return m_table; }
+    const NomsTable *noms() const { return m_noms; }
     int lignes() const { return int(m_frequences.lignes()); }
 
     // Whether each row of the table shows montree(): its cells lie where they were put.
@@ -62,6 +65,7 @@ private:
     QTableWidget *m_table;
     TableFrequences m_frequences;
     int m_fils;
+    const NomsTable *m_noms;
     TableauZero<int> m_montrees;
     bool m_enPlace = true;
 };

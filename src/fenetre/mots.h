@@ -10,12 +10,12 @@
 #include <QMainWindow>
 #include <QString>
 
+#include <array>
 #include <memory>
 
 class QProgressDialog;
 class QMimeData;
-class LignesTable;
-class TriTable;
+class TableAffichee;
 
 namespace Ui
 {
@@ -57,10 +57,10 @@ public:
     // Size of the blocks in which files are read, the threads that count them (by default, 0,
     // as many as the machine runs at once), and the time after which a load shows its progress.
     void setTailleBloc(qint64 octets) { m_tailleBloc = octets; }
-    void setFils(int fils) { m_fils = fils; }
+    void setFils(int fils);
     void setDelaiProgression(int millisecondes) { m_delaiProgression = millisecondes; }
     // How long the fill of the tables goes on at most between two looks at the window's events.
-    void setRespiration(int millisecondes) { m_respiration = millisecondes; }
+    void setRespiration(int millisecondes);
 
 public slots:
     void f_ouvrir();
@@ -81,19 +81,23 @@ private:
     void sauverTexte(const QString &nomFichier, const QString &texte);
     // Leaves the window with no analysis: empty tables, nothing to save.
     void viderAffichage();
+    // The tooltips of the file field and of the save buttons (and so what a screen reader says
+    // of them): the analysed file, and the file that each button writes.
+    void montrerInfobulles(const QString &fichier, const QString &fichierMots,
+                           const QString &fichierLettres);
+    std::array<TableAffichee *, 2> tables() const
+    {
+        return {m_tableMots.get(), m_tableLettres.get()};
+    }
     // Fills both tables with a finished analysis of `nomFichier`, unless they would not fit in
     // memory; says whether the window then holds an analysis that can be saved.
     AnalyseFichier::Issue montrerAnalyse(AnalyseFichier &analyse, const QString &nomFichier,
                                          QProgressDialog &progression, bool &sauvegardePossible);
 
     Ui::mots *ui;
-    // The rows that the cells of each table show, with the texts that hold their keys and
-    // counts: kept, unchanged, as long as the cells are there.
-    std::unique_ptr<LignesTable> m_lignesMots;
-    std::unique_ptr<LignesTable> m_lignesLettres;
-    // What sorts each table at a click on its header; children of the tables.
-    TriTable *m_triMots;
-    TriTable *m_triLettres;
+    // The two tables, each with its rows, its sorts, its copy and its menu.
+    std::unique_ptr<TableAffichee> m_tableMots;
+    std::unique_ptr<TableAffichee> m_tableLettres;
     // The text that the tables come from: a save never writes over it.
     QString m_cheminAnalyse;
     IdentiteFichier m_identiteAnalyse;
@@ -102,7 +106,6 @@ private:
     qint64 m_tailleBloc;
     int m_fils = 0;
     int m_delaiProgression = 500;
-    int m_respiration = 25;
 };
 
 #endif

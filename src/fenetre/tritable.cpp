@@ -12,6 +12,8 @@
 
 #include <algorithm>
 #include <new>
+#include <optional>
+#include <utility>
 #include <vector>
 
 namespace
@@ -83,77 +85,95 @@ void TriTable::trier(int colonne, Qt::SortOrder ordre)
 
 void TriTable::trierEnPlace(int colonne, bool croissant)
 {
-    const int n = m_table->rowCount();
-    const int tranches = tranchesPour(n, kLignesParTranche, m_fils);
-    const TableauZero<int> &anciennes = m_lignes->montrees();
-    // The analysis's row that each row of the table shows next.
-    TableauZero<int> nouvelles(static_cast<size_t>(n));
-    if (colonne == 0) {
-        // Keys are distinct: the rows sorted by key are the new order, or its reverse.
-        const std::vector<int> &ordreCles = m_lignes->ordreCles();
-        enParallele(tranches, m_fils, [&](int t) {
-            const auto [debut, fin] = bornesTranche(size_t(n), t, tranches);
-            for (size_t rangee = debut; rangee < fin; ++rangee)
-                nouvelles[rangee] = ordreCles[croissant ? rangee : size_t(n) - 1 - rangee];
-        });
-    } else {
-        // Equal counts lie together in the analysis's order, in runs. Each row goes into its
-        // count's run in the new order, after the rows of that count above it: each slice of
-        // rows counts its rows of each run, then places them after those of the slices above.
-        const std::vector<int> &debuts = m_lignes->frequences().debutsComptes;
-        const auto runs = int(debuts.size());
-        const auto runDe = [&](int ligne) {
-            return int(std::upper_bound(debuts.begin(), debuts.end(), ligne) - debuts.begin()) - 1;
-        };
-        // Where each run starts in the new order.
-        std::vector<int> debutRun(static_cast<size_t>(runs));
-        for (int r = 0; r < runs; ++r) {
-            const int taille = (r + 1 < runs ? debuts[size_t(r) + 1] : n) - debuts[size_t(r)];
-            debutRun[size_t(r)] = croissant ? n - debuts[size_t(r)] - taille : debuts[size_t(r)];
-        }
-        const int parts = qint64(runs) * tranches <= qint64(n) ? tranches : 1;
-        std::vector<int> suivantes(size_t(parts) * size_t(runs), 0);
-        const auto bornes = [&](int t) { return bornesTranche(size_t(n), t, parts); };
-        if (parts > 1)
-            enParallele(parts, m_fils, [&](int t) {
-                int *const compte = suivantes.data() + size_t(t) * size_t(runs);
-                const auto [debut, fin] = bornes(t);
-                for (size_t rangee = debut; rangee < fin; ++rangee)
-                    ++compte[runDe(anciennes[rangee])];
-            });
-        for (int r = 0; r < runs; ++r) {
-            int place = debutRun[size_t(r)];
-            for (int t = 0; t < parts; ++t) {
-                int &s = suivantes[size_t(t) * size_t(runs) + size_t(r)];
-                const int dans = s;
-                s = place;
-                place += dans;
-            }
-        }
-        enParallele(parts, m_fils, [&](int t) {
-            int *const suivante = suivantes.data() + size_t(t) * size_t(runs);
-            const auto [debut, fin] = bornes(t);
-            for (size_t rangee = debut; rangee < fin; ++rangee) {
-                const int ligne = anciennes[rangee];
-                nouvelles[size_t(suivante[runDe(ligne)]++)] = ligne;
-            }
-        });
-    }
-
+    TableauZero<int> nouvelles = colonne == 0 ? ordreParCle(croissant) : ordreParCompte(croissant);
     // The current cell and the selection follow their rows, as after the table's own sort.
+    const SuiviChoix suivi = suivreChoix(nouvelles);
+    m_lignes->montrer(std::move(nouvelles));
     QItemSelectionModel *selection = m_table->selectionModel();
-    QAbstractItemModel *modele = m_table->model();
+    if (suivi.choix)
+        selection->select(*suivi.choix, QItemSelectionModel::ClearAndSelect);
+    if (suivi.courant.isValid())
+        selection->setCurrentIndex(suivi.courant, QItemSelectionModel::NoUpdate);
+    // Only the view is told: the model's dataChanged() would make QTableWidget sort the rows
+    // again, its own way, moving every cell.
+    m_table->viewport()->update();
+}
+
+TableauZero<int> TriTable::ordreParCle(bool croissant)
+{
+    // Keys are distinct: the rows sorted by key are the new order, or its reverse.
+    const size_t n = size_t(m_table->rowCount());
+    const int tranches = tranchesPour(qint64(n), kLignesParTranche, m_fils);
+    const std::vector<int> &ordreCles = m_lignes->ordreCles();
+    TableauZero<int> nouvelles(n);
+    enParallele(tranches, m_fils, [&](int t) {
+        const auto [debut, fin] = bornesTranche(n, t, tranches);
+        for (size_t rangee = debut; rangee < fin; ++rangee)
+            nouvelles[rangee] = ordreCles[croissant ? rangee : n - 1 - rangee];
+    });
+    return nouvelles;
+}
+
+TableauZero<int> TriTable::ordreParCompte(bool croissant)
+{
+    // Equal counts lie together in the analysis's order, in series. Each row goes into its
+    // count's series in the new order, after the rows of that count above it: each slice of
+    // rows counts its rows of each series, then places them after those of the slices above.
+    const int n = m_table->rowCount();
+    const TableauZero<int> &anciennes = m_lignes->montrees();
+    const std::vector<int> &debuts = m_lignes->frequences().debutsComptes;
+    const auto series = int(debuts.size());
+    const auto serieDe = [&](int ligne) {
+        return int(std::upper_bound(debuts.begin(), debuts.end(), ligne) - debuts.begin()) - 1;
+    };
+    const int tranches = tranchesPour(n, kLignesParTranche, m_fils);
+    const int parts = qint64(series) * tranches <= qint64(n) ? tranches : 1;
+    // For each part, where its next row of each series goes.
+    std::vector<int> suivantes(size_t(parts) * size_t(series), 0);
+    const auto bornes = [&](int t) { return bornesTranche(size_t(n), t, parts); };
+    if (parts > 1)
+        enParallele(parts, m_fils, [&](int t) {
+            int *const compte = suivantes.data() + size_t(t) * size_t(series);
+            const auto [debut, fin] = bornes(t);
+            for (size_t rangee = debut; rangee < fin; ++rangee)
+                ++compte[serieDe(anciennes[rangee])];
+        });
+    for (int r = 0; r < series; ++r) {
+        // Where the series starts in the new order.
+        const int taille = (r + 1 < series ? debuts[size_t(r) + 1] : n) - debuts[size_t(r)];
+        int place = croissant ? n - debuts[size_t(r)] - taille : debuts[size_t(r)];
+        for (int t = 0; t < parts; ++t)
+            place += std::exchange(suivantes[size_t(t) * size_t(series) + size_t(r)], place);
+    }
+    TableauZero<int> nouvelles(static_cast<size_t>(n));
+    enParallele(parts, m_fils, [&](int t) {
+        int *const suivante = suivantes.data() + size_t(t) * size_t(series);
+        const auto [debut, fin] = bornes(t);
+        for (size_t rangee = debut; rangee < fin; ++rangee) {
+            const int ligne = anciennes[rangee];
+            nouvelles[size_t(suivante[serieDe(ligne)]++)] = ligne;
+        }
+    });
+    return nouvelles;
+}
+
+TriTable::SuiviChoix TriTable::suivreChoix(const TableauZero<int> &nouvelles) const
+{
+    const int n = m_table->rowCount();
+    const TableauZero<int> &anciennes = m_lignes->montrees();
+    QItemSelectionModel *selection = m_table->selectionModel();
     const QModelIndex courant = selection->currentIndex();
     const QItemSelection choisis = selection->selection();
     bool tout = false;
     for (const QItemSelectionRange &r : choisis)
         tout = tout || (r.top() == 0 && r.bottom() == n - 1 && r.left() == 0 && r.right() == 1);
-    const bool suivreChoix = !tout && !choisis.isEmpty();
+    const bool suivre = !tout && !choisis.isEmpty();
     // Where each of the analysis's rows goes: all of them for a selection, else the current
     // row's alone.
     TableauZero<int> places;
-    if (suivreChoix) {
+    if (suivre) {
         places = TableauZero<int>(static_cast<size_t>(n));
+        const int tranches = tranchesPour(n, kLignesParTranche, m_fils);
         enParallele(tranches, m_fils, [&](int t) {
             const auto [debut, fin] = bornesTranche(size_t(n), t, tranches);
             for (size_t rangee = debut; rangee < fin; ++rangee)
@@ -162,36 +182,39 @@ void TriTable::trierEnPlace(int colonne, bool croissant)
     }
     const auto nouvelleRangee = [&](int rangee) {
         const int ligne = anciennes[size_t(rangee)];
-        if (suivreChoix)
+        if (suivre)
             return places[size_t(ligne)];
         return int(std::find(nouvelles.data(), nouvelles.data() + n, ligne) - nouvelles.data());
     };
-    if (suivreChoix) {
-        std::vector<std::pair<int, int>> cellules; // (column, new row)
-        for (const QItemSelectionRange &r : choisis)
-            for (int rangee = r.top(); rangee <= r.bottom(); ++rangee)
-                for (int c = r.left(); c <= r.right(); ++c)
-                    cellules.emplace_back(c, nouvelleRangee(rangee));
-        std::sort(cellules.begin(), cellules.end());
-        QItemSelection nouvelle;
-        for (size_t i = 0; i < cellules.size();) {
-            size_t j = i + 1;
-            while (j < cellules.size() && cellules[j].first == cellules[i].first &&
-                   cellules[j].second == cellules[j - 1].second + 1)
-                ++j;
-            nouvelle.append(
-                QItemSelectionRange(modele->index(cellules[i].second, cellules[i].first),
-                                    modele->index(cellules[j - 1].second, cellules[i].first)));
-            i = j;
-        }
-        selection->select(nouvelle, QItemSelectionModel::ClearAndSelect);
+    SuiviChoix suivi;
+    if (suivre)
+        suivi.choix = choixDeplace(choisis, nouvelleRangee);
+    if (courant.isValid())
+        suivi.courant = m_table->model()->index(nouvelleRangee(courant.row()), courant.column());
+    return suivi;
+}
+
+template <typename F>
+QItemSelection TriTable::choixDeplace(const QItemSelection &choisis, const F &nouvelleRangee) const
+{
+    // Each selected cell at its row's new place, then the cells of each column in runs of rows.
+    std::vector<std::pair<int, int>> cellules; // (column, new row)
+    for (const QItemSelectionRange &r : choisis)
+        for (int rangee = r.top(); rangee <= r.bottom(); ++rangee)
+            for (int c = r.left(); c <= r.right(); ++c)
+                cellules.emplace_back(c, nouvelleRangee(rangee));
+    std::sort(cellules.begin(), cellules.end());
+    QAbstractItemModel *modele = m_table->model();
+    QItemSelection nouvelle;
+    for (size_t i = 0; i < cellules.size();) {
+        size_t j = i + 1;
+        while (j < cellules.size() && cellules[j].first == cellules[i].first &&
+               cellules[j].second == cellules[j - 1].second + 1)
+            ++j;
+        nouvelle.append(
+            QItemSelectionRange(modele->index(cellules[i].second, cellules[i].first),
+                                modele->index(cellules[j - 1].second, cellules[i].first)));
+        i = j;
     }
-    const int rangeeCourante = courant.isValid() ? nouvelleRangee(courant.row()) : -1;
-    m_lignes->montrer(std::move(nouvelles));
-    if (rangeeCourante >= 0)
-        selection->setCurrentIndex(modele->index(rangeeCourante, courant.column()),
-                                   QItemSelectionModel::NoUpdate);
-    // Only the view is told: the model's dataChanged() would make QTableWidget sort the rows
-    // again, its own way, moving every cell.
-    m_table->viewport()->update();
+    return nouvelle;
 }

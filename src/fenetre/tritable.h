@@ -9,7 +9,13 @@
 #ifndef MOTS_TRITABLE_H
 #define MOTS_TRITABLE_H
 
+#include "base/memoire.h"
+
+#include <QItemSelection>
+#include <QModelIndex>
 #include <QObject>
+
+#include <optional>
 
 class QTableWidget;
 class LignesTable;
@@ -44,6 +50,17 @@ private:
     // The sort, where every row holds its pair of the program's cells, in place; changes nothing
     // where memory runs short (std::bad_alloc).
     void trierEnPlace(int colonne, bool croissant);
+    // The analysis's row that each row shows next, sorted by key or by count.
+    TableauZero<int> ordreParCle(bool croissant);
+    TableauZero<int> ordreParCompte(bool croissant);
+    // Where the selection and the current cell go, their rows shown at new places.
+    struct SuiviChoix {
+        std::optional<QItemSelection> choix; // none: the selection stays (none, or every cell)
+        QModelIndex courant;
+    };
+    SuiviChoix suivreChoix(const TableauZero<int> &nouvelles) const;
+    template <typename F>
+    QItemSelection choixDeplace(const QItemSelection &choisis, const F &nouvelleRangee) const;
 
     QTableWidget *m_table;
     LignesTable *m_lignes = nullptr;
