@@ -29,6 +29,7 @@
 #include <QScrollBar>
 #include <QStatusBar>
 #include <QStyle>
+#include <QStyleOptionButton>
 #include <QTableWidget>
 #include <QTemporaryDir>
 #include <QTest>
@@ -82,6 +83,8 @@ private slots:
     void annulationPendantLaProgression();
     void chargementCourtSansProgression();
     void clavierSeul();
+    void formeALaPolice_data();
+    void formeALaPolice();
     void colonnesEnVue_data();
     void colonnesEnVue();
     void trierParLeMenu();
@@ -126,6 +129,17 @@ std::unique_ptr<QTableWidget> TstFenetre::copieTriee(const QTableWidget *table)
     modele->setSortingEnabled(true);
     return modele;
 }
+
+// The geometry of each widget of the form, as drawn.
+static const struct {
+    const char *nom;
+    QRect geometrie;
+} kGeometries[] = {
+    {"b_Ouvrir", QRect(20, 40, 91, 23)},   {"le_nomFichier", QRect(120, 40, 461, 20)},
+    {"tw_frq", QRect(30, 80, 241, 231)},   {"b_Sauver", QRect(60, 319, 161, 31)},
+    {"tw_frqL", QRect(330, 80, 241, 231)}, {"b_Sauver_2", QRect(370, 320, 161, 31)},
+    {"label", QRect(80, 0, 491, 21)},
+};
 
 void TstFenetre::formeConstruite_data()
 {
@@ -1146,6 +1160,34 @@ void TstFenetre::clavierSeul()
     QCOMPARE(table->currentRow(), 1);
 }
 
+// The application's font, at this size, until the end of the test.
+static auto policeDeLApplication(int points)
+{
+    const QFont avant = QApplication::font();
+    QFont police = avant;
+    police.setPointSize(points);
+    QApplication::setFont(police);
+    return qScopeGuard([avant] { QApplication::setFont(avant); });
+}
+
+// Whether the text shows whole in the widget at its font: its width and height against the
+// rectangle that the style leaves it.
+static bool texteEntier(QWidget *w, const QString &texte)
+{
+    const QFontMetrics fm(w->font());
+    QRect contenu = w->contentsRect();
+    if (auto *bouton = qobject_cast<QPushButton *>(w)) {
+        QStyleOptionButton option;
+        option.initFrom(bouton);
+        option.text = texte;
+        contenu = bouton->style()->subElementRect(QStyle::SE_PushButtonContents, &option, bouton);
+    } else if (qobject_cast<QLineEdit *>(w)) {
+        const int cadre = w->style()->pixelMetric(QStyle::PM_DefaultFrameWidth, nullptr, w);
+        contenu = w->rect().adjusted(cadre, cadre, -cadre, -cadre);
+    }
+    return fm.horizontalAdvance(texte) <= contenu.width() && fm.height() <= contenu.height();
+}
+
 // Whether both columns of the table show whole, header texts and sort indicator too, with no
 // scroll bar across.
 static bool colonnesEntieres(const QTableWidget *table)
@@ -1157,6 +1199,65 @@ static bool colonnesEntieres(const QTableWidget *table)
            entete->sectionViewportPosition(1) + entete->sectionSize(1) <=
                table->viewport()->width() &&
            entete->height() >= entete->sizeHint().height();
+}
+
+// Words of ten thousand rows, which widen the row numbers.
+static QString dixMilleMots()
+{
+    QString texte;
+    for (int i = 0; i < 10000; ++i)
+        texte += QStringLiteral("mot%1 ").arg(i).repeated(1 + i % 3);
+    return texte;
+}
+
+void TstFenetre::formeALaPolice_data()
+{
+    QTest::addColumn<int>("points");
+    QTest::addColumn<bool>("apresLaFenetre"); // the font changes while the window is up
+    QTest::newRow("8 pt") << 8 << false;
+    QTest::newRow("9 pt, the form's own") << 9 << false;
+    QTest::newRow("11 pt, as GNOME's") << 11 << false;
+    QTest::newRow("14 pt") << 14 << false;
+    QTest::newRow("16 pt") << 16 << false;
+    QTest::newRow("14 pt, once the window is up") << 14 << true;
+}
+
+// At the font that the form was drawn for and below, every widget has the form's geometry; at
+// any font, every text of the window shows whole, its tables' headers too.
+void TstFenetre::formeALaPolice()
+{
+    QFETCH(int, points);
+    QFETCH(bool, apresLaFenetre);
+    const auto avant = policeDeLApplication(apresLaFenetre ? 9 : points);
+    mots w;
+    w.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&w));
+    w.calculeFq(dixMilleMots());
+    if (apresLaFenetre) {
+        QFont police = QApplication::font();
+        police.setPointSize(points);
+        QApplication::setFont(police);
+    }
+    QApplication::processEvents();
+    const QFontMetrics fm(w.font());
+    for (const auto &g : kGeometries) {
+        auto *widget = w.findChild<QWidget *>(QString::fromLatin1(g.nom));
+        if (fm.height() <= 14)
+            QCOMPARE(widget->geometry(), g.geometrie);
+        else
+            QVERIFY2(widget->width() > g.geometrie.width(), g.nom);
+        QVERIFY(w.centralWidget()->rect().contains(widget->geometry()));
+    }
+    if (fm.height() <= 14)
+        QCOMPARE(w.size(), QSize(600, 400));
+    for (const char *nom : {"b_Ouvrir", "b_Sauver", "b_Sauver_2", "label"}) {
+        auto *widget = w.findChild<QWidget *>(QString::fromLatin1(nom));
+        const QString texte = widget->property("text").toString();
+        QVERIFY2(texteEntier(widget, texte), qPrintable(texte));
+    }
+    QVERIFY(texteEntier(enfant<QLineEdit>(w, "le_nomFichier"), QStringLiteral("Xg")));
+    for (const char *nom : {"tw_frq", "tw_frqL"})
+        QVERIFY2(colonnesEntieres(enfant<QTableWidget>(w, nom)), nom);
 }
 
 void TstFenetre::colonnesEnVue_data()

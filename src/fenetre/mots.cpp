@@ -6,6 +6,7 @@
 #include "base/budget.h"
 #include "base/memoire.h"
 #include "coeur/comptage.h"
+#include "fenetre/echelleforme.h"
 #include "fenetre/libelles.h"
 #include "fenetre/suivianalyse.h"
 #include "fenetre/tableaffichee.h"
@@ -94,6 +95,8 @@ mots::mots(QWidget *parent)
     : QMainWindow(parent), ui(new Ui::mots), m_tailleBloc(ChargeurTexte::kTailleBlocParDefaut)
 {
     ui->setupUi(this);
+    m_echelle = std::make_unique<EchelleForme>(this);
+    m_echelle->appliquer();
     // Each table with its rows, its sorts, its copy and its menu.
     m_tableMots = std::make_unique<TableAffichee>(ui->tw_frq, kNomsMots);
     m_tableLettres = std::make_unique<TableAffichee>(ui->tw_frqL, kNomsLettres);
@@ -381,4 +384,7 @@ void mots::changeEvent(QEvent *e)
     QMainWindow::changeEvent(e);
     if (e->type() == QEvent::LanguageChange)
         ui->retranslateUi(this);
+    // The widgets have their new font already.
+    if (e->type() == QEvent::FontChange && m_echelle)
+        m_echelle->appliquer();
 }

@@ -15,6 +15,7 @@
 
 class QProgressDialog;
 class QMimeData;
+class EchelleForme;
 class TableAffichee;
 
 namespace Ui
@@ -95,6 +96,8 @@ private:
                                          QProgressDialog &progression, bool &sauvegardePossible);
 
     Ui::mots *ui;
+    // The form at the desktop's font.
+    std::unique_ptr<EchelleForme> m_echelle;
     // The two tables, each with its rows, its sorts, its copy and its menu.
     std::unique_ptr<TableAffichee> m_tableMots;
     std::unique_ptr<TableAffichee> m_tableLettres;
