@@ -89,6 +89,7 @@ private slots:
     void colonnesEnVue();
     void trierParLeMenu();
     void descriptionsQuiSuiventLesInfobulles();
+    void triParMotAvantLOrdrePret();
 
 private:
     // Rows of a table as "key count" lines, top row first.
@@ -1394,6 +1395,30 @@ void TstFenetre::descriptionsQuiSuiventLesInfobulles()
     QCOMPARE(table->toolTip(), QStringLiteral("2 mots, 2 mots differents"));
     QVERIFY(description(table).endsWith(table->toolTip()));
     QVERIFY(!description(table).contains(QStringLiteral("1 234")));
+}
+
+// The rows sorted by key are worked out once the table is shown, on a thread of their own: a
+// sort by key that comes at once waits for them and gives the table's own order; a table
+// replaced, or a window closed, before they are ready stops them.
+void TstFenetre::triParMotAvantLOrdrePret()
+{
+    QString texte;
+    texte.reserve(300000 * 5);
+    for (int i = 0; i < 300000; ++i)
+        (texte += QString::number(qint64(i) * 7919 % 300007, 36)) += u' ';
+    mots w;
+    w.calculeFq(texte);
+    auto *table = enfant<QTableWidget>(w, "tw_frq");
+    table->horizontalHeader()->setSortIndicator(0, Qt::AscendingOrder);
+    const std::unique_ptr<QTableWidget> modele = copieTriee(table);
+    modele->sortByColumn(0, Qt::AscendingOrder);
+    QVERIFY(lignes(table) == lignes(modele.get()));
+    w.calculeFq(texte);
+    w.calculeFq(QStringLiteral("b a"));
+    table->horizontalHeader()->setSortIndicator(0, Qt::DescendingOrder);
+    QCOMPARE(lignes(table), QStringLiteral("b 0001\na 0001\n"));
+    mots fermee;
+    fermee.calculeFq(texte);
 }
 
 QTEST_MAIN(TstFenetre)

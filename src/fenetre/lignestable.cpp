@@ -9,6 +9,9 @@
 #include "fenetre/itemcompte.h"
 
 #include <QTableWidget>
+#include <QThread>
+
+#include <new>
 
 namespace
 {
@@ -41,8 +44,47 @@ LignesTable::LignesTable(QTableWidget *table, TableFrequences frequences, int fi
     });
 }
 
+LignesTable::~LignesTable()
+{
+    if (m_preparation) {
+        m_arretPreparation.annuler();
+        attendrePreparation();
+    }
+}
+
+void LignesTable::preparerOrdreCles()
+{
+    if (m_preparation || !m_frequences.ordreCles.empty() || m_frequences.lignes() < 2)
+        return;
+    // The thread only reads the table's text, which stays as it is while these rows are.
+    m_preparation.reset(QThread::create([this] {
+        try {
+            m_ordrePrepare = ordreDesCles(m_frequences, m_fils, &m_arretPreparation);
+        } catch (const Annulation &) {
+        } catch (const std::bad_alloc &) {
+            // Worked out again at a click, where the memory may be back.
+        }
+        m_preparationFinie.store(true, std::memory_order_release);
+    }));
+    m_preparation->setStackSize(kPileFil);
+    // Where the system gives no thread, a click works the order out itself.
+    m_preparation->start(QThread::LowPriority);
+}
+
+void LignesTable::attendrePreparation()
+{
+    m_preparation->wait();
+    // What the thread wrote is seen through this, where it ran at all.
+    (void)m_preparationFinie.load(std::memory_order_acquire);
+}
+
 const std::vector<int> &LignesTable::ordreCles()
 {
+    if (m_preparation) {
+        attendrePreparation();
+        m_preparation.reset();
+        m_frequences.ordreCles = std::move(m_ordrePrepare);
+    }
     if (m_frequences.ordreCles.empty() && m_frequences.lignes() > 0)
         m_frequences.ordreCles = ordreDesCles(m_frequences, m_fils);
     return m_frequences.ordreCles;

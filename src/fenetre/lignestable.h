@@ -16,11 +16,15 @@
 #ifndef MOTS_LIGNESTABLE_H
 #define MOTS_LIGNESTABLE_H
 
+#include "base/annulation.h"
 #include "base/memoire.h"
 #include "coeur/frequences.h"
 
+#include <atomic>
+#include <memory>
 #include <vector>
 
+class QThread;
 class QTableWidget;
 struct NomsTable;
 
@@ -32,6 +36,8 @@ public:
     // runs at once). `noms`, if any, tell what the table counts, for the cells' tooltips.
     LignesTable(QTableWidget *table, TableFrequences frequences, int fils,
                 const NomsTable *noms = nullptr);
+    // Stops the rows sorted by key where they are still being worked out.
+    ~LignesTable();
     LignesTable(const LignesTable &) = delete;
     LignesTable &operator=(const LignesTable &) = delete;
 
@@ -49,9 +55,12 @@ public:
     // analysis's rows once.
     void montrer(TableauZero<int> montrees) { m_montrees = std::move(montrees); }
 
-    // The analysis's rows sorted by their keys, worked out the first time where the analysis
-    // did not.
+    // The analysis's rows sorted by their keys: those that preparerOrdreCles() worked out,
+    // waited for where they are not ready yet, or else worked out now.
     const std::vector<int> &ordreCles();
+    // Starts working the rows sorted by key out on a thread of their own, once the table is
+    // shown, so that a sort by key is instant and the load does not wait for it.
+    void preparerOrdreCles();
 
     // The cells are about to move, or to be changed by other hands: montree() stays as it is
     // from now on, each cell showing, wherever it goes, what its first row shows.
@@ -62,12 +71,21 @@ public:
     bool reprendre();
 
 private:
+    // Once the thread that works out the rows sorted by key has ended.
+    void attendrePreparation();
+
     QTableWidget *m_table;
     TableFrequences m_frequences;
     int m_fils;
     const NomsTable *m_noms;
     TableauZero<int> m_montrees;
     bool m_enPlace = true;
+    // The thread that works the rows sorted by key out, what it found (empty where it was
+    // stopped or ran short of memory), and what stops it.
+    std::unique_ptr<QThread> m_preparation;
+    std::vector<int> m_ordrePrepare;
+    DrapeauAnnulation m_arretPreparation;
+    std::atomic<bool> m_preparationFinie{false};
 };
 
 #endif

@@ -143,6 +143,7 @@ void TableAffichee::remplir(TableFrequences frequences)
         throw;
     }
     m_tri->setLignes(m_lignes.get());
+    m_lignes->preparerOrdreCles();
     poserIndicateur(m_table->horizontalHeader(), 1);
     m_table->viewport()->update();
     const TableFrequences &f = m_lignes->frequences();

@@ -5,7 +5,6 @@
 #include "base/budget.h"
 #include "base/memoire.h"
 #include "coeur/comptage.h"
-#include "coeur/ordrecles.h"
 #include "lecture/chargementparallele.h"
 
 #include <QElapsedTimer>
@@ -209,10 +208,6 @@ AnalyseFichier::Issue AnalyseFichier::compter(QFile &fic, const BudgetMemoire &b
     m_mots = std::move(tables.mots);
     m_lettres = std::move(tables.lettres);
     compteur = CompteurFrequences();
-    // The places of the keys, which a sort by the key column follows, are worked out here,
-    // off the window's thread, so that the window sorts a table at once, whatever its size.
-    m_mots.ordreCles = ordreDesCles(m_mots, m_fils, &m_annulation);
-    m_lettres.ordreCles = ordreDesCles(m_lettres, m_fils, &m_annulation);
     // The window's thread, which fills the tables next, allocates from other heaps than the
     // ones the counters freed.
     rendreTasLibres();
