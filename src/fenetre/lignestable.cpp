@@ -68,7 +68,7 @@ void LignesTable::preparerOrdreCles()
     }));
     m_preparation->setStackSize(kPileFil);
     // Where the system gives no thread, a click works the order out itself.
-    m_preparation->start(QThread::LowPriority);
+    m_preparation->start();
 }
 
 void LignesTable::attendrePreparation()
