@@ -2,11 +2,13 @@
 // SPDX-License-Identifier: MIT
 // Which encoding a text is read in: UTF-8, or Windows-1252 where its bytes are not UTF-8, the
 // same for the whole text whatever the threads, the ranges and the blocks.
+#include "base/annulation.h"
 #include "coeur/comptage.h"
 #include "coeur/windows1252.h"
 #include "echantillons.h"
 #include "lecture/chargement.h"
 #include "lecture/chargementparallele.h"
+#include "lecture/sequencestexte.h"
 #include "reference.h"
 
 #include <QBuffer>
@@ -85,6 +87,8 @@ private slots:
     void luCommeIlFautLeLire();
     void grandsTextes_data();
     void grandsTextes();
+    void sequencesDuTexte_data();
+    void sequencesDuTexte();
 
 private:
     void verifier(const QByteArray &octets, const QString &attendu, bool windows1252,
@@ -275,6 +279,15 @@ void TstEncodage::grandsTextes_data()
     const QByteArray utf8 = francais.toUtf8() + ascii + "fin \xFF fin\n";
     QTest::newRow("utf-8 dont le seul octet invalide est à la fin")
         << utf8 << QString::fromUtf8(utf8) << false;
+    // Past the sample of the start, which decides that the whole text is tallied first.
+    const QString long1252 = kFrancais.repeated(12000);
+    QTest::newRow("windows-1252 de plus d'un Mio, décidé avant de compter")
+        << enWindows1252(long1252) << long1252 << true;
+    const QByteArray latin1PuisUtf8 =
+        QStringEncoder(QStringConverter::Latin1)(kLatin1.repeated(6000)).operator QByteArray() +
+        francais.toUtf8().repeated(30);
+    QTest::newRow("un début en latin-1, puis assez d'utf-8 pour l'emporter")
+        << latin1PuisUtf8 << QString::fromUtf8(latin1PuisUtf8) << false;
 }
 
 void TstEncodage::grandsTextes()
@@ -283,6 +296,70 @@ void TstEncodage::grandsTextes()
     QFETCH(QString, attendu);
     QFETCH(bool, windows1252);
     verifier(octets, attendu, windows1252, {0, 1 << 20}, {1 << 20});
+}
+
+// Texts whose mebibytes end inside sequences, inside runs of continuation bytes, or on a start
+// cut by the next: the sequences tallied a mebibyte at a time on several threads, before any
+// count, are those that the count tallies.
+void TstEncodage::sequencesDuTexte_data()
+{
+    QTest::addColumn<QByteArray>("octets");
+    const qsizetype mio = 1 << 20;
+    QTest::newRow("windows-1252") << enWindows1252(kFrancais).repeated(3 * mio / 300);
+    QByteArray aCheval = QByteArray("mot ").repeated(3 * mio / 4);
+    for (qsizetype fin = mio; fin < aCheval.size(); fin += mio) {
+        aCheval.replace(fin - 1, 3, "\xE2\x82\xAC");     // a sequence across the boundary
+        aCheval.replace(fin - mio / 2, 2, "\xE2 ");      // a start that a space cuts
+        aCheval.replace(fin + 7, 4, "\xF0\x9F\x98\x80"); // four bytes, past it
+    }
+    QTest::newRow("séquences à cheval sur les Mio") << aCheval;
+    QTest::newRow("suites seules, sur plus d'un Mio")
+        << QByteArray("a\xC3\xA9") + QByteArray(3 * mio, '\x80') + "\xC3\xA9 fin";
+    QTest::newRow("une tête juste avant chaque Mio")
+        << (QByteArray(mio - 1, 'x') + "\xE2").repeated(3) + "\x82\xAC";
+    QByteArray hasard(3 * mio + 17, Qt::Uninitialized);
+    quint32 graine = 2463534242u;
+    for (char &c : hasard) {
+        graine ^= graine << 13, graine ^= graine >> 17, graine ^= graine << 5;
+        c = char(graine >> 24);
+    }
+    QTest::newRow("octets au hasard") << hasard;
+}
+
+void TstEncodage::sequencesDuTexte()
+{
+    QFETCH(QByteArray, octets);
+    CompteurFrequences compteur;
+    compteur.ajouterUtf8EnMinuscules(octets, true);
+    compteur.terminer();
+    const SequencesUtf8 voulues = compteur.sequencesUtf8();
+    QVERIFY(voulues.invalides + voulues.multiOctets > 0);
+    for (const auto noyau : {noyauxsequences::octetParOctet, noyauxsequences::sse2}) {
+        // Each length of the end, which the kernel reads apart.
+        for (const qsizetype fin : {qsizetype(0), qsizetype(1), qsizetype(17), qsizetype(35)}) {
+            const QByteArrayView vue = QByteArrayView(octets).chopped(fin);
+            CompteurFrequences partiel;
+            partiel.ajouterUtf8EnMinuscules(vue, true);
+            partiel.terminer();
+            const SequencesUtf8 s = noyau(vue);
+            QCOMPARE(s.invalides, partiel.sequencesUtf8().invalides);
+            QCOMPARE(s.multiOctets, partiel.sequencesUtf8().multiOctets);
+        }
+    }
+    const DrapeauAnnulation arret;
+    for (const int fils : {1, 2, 7}) {
+        const sequencestexte::Releve r = sequencestexte::releverSequences(
+            ChargeurParallele::lectureMemoire(octets), octets.size(), octets.size(), fils, arret);
+        QVERIFY(r.lu && r.toutLeTexte);
+        QCOMPARE(r.sequences.invalides, voulues.invalides);
+        QCOMPARE(r.sequences.multiOctets, voulues.multiOctets);
+    }
+    // The sample of the start, alone.
+    const sequencestexte::Releve debut =
+        sequencestexte::releverSequences(ChargeurParallele::lectureMemoire(octets), octets.size(),
+                                         sequencestexte::kEchantillon, 1, arret);
+    QVERIFY(debut.lu && !debut.toutLeTexte);
+    QVERIFY(debut.sequences.invalides <= voulues.invalides);
 }
 
 QTEST_GUILESS_MAIN(TstEncodage)

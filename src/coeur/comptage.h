@@ -15,6 +15,7 @@
 #include <QStringView>
 
 #include "coeur/frequences.h"
+#include "coeur/sequencesutf8.h"
 
 #include <memory>
 #include <vector>
@@ -28,14 +29,6 @@ struct PaireComptage {
     QList<qint64> comptes; // comptes[i] is the count of cles[i]
 
     qsizetype taille() const { return cles.size(); }
-};
-
-// What a text read as UTF-8 held beyond ASCII: the bytes that start no valid sequence, each of
-// which QStringDecoder makes a replacement character, and the valid sequences of two bytes or
-// more. A text's reader tells from them whether the text is UTF-8 at all.
-struct SequencesUtf8 {
-    qint64 invalides = 0;
-    qint64 multiOctets = 0;
 };
 
 // The places of the keys sorted by count, highest first; equal counts keep the order of first

@@ -29,6 +29,7 @@
 
 #include "lecture/comptageranges.h"
 #include "lecture/planranges.h"
+#include "lecture/sequencestexte.h"
 
 #include "base/annulation.h"
 #include "base/memoire.h"
@@ -108,25 +109,86 @@ ChargeurTexte::Issue ChargeurParallele::charger(const Lecture &lire, qint64 tail
                                                 CompteurFrequences &compteur, const Suivi &suivi,
                                                 bool *windows1252) const
 {
-    ChargeurTexte::Issue issue = chargerEn(false, lire, taille, compteur, suivi);
-    if (issue != ChargeurTexte::Issue::Lu || taille == 0)
-        return issue;
-    // Whether the text was UTF-8 is known only once all of it was read as UTF-8: each range
-    // counted what it held of either kind of sequence, whatever the threads.
+    if (taille == 0)
+        return chargerEn(false, lire, taille, compteur, suivi);
+    // The first and last bytes: a byte-order mark, and a sequence that the end cuts short.
     char debut[4] = {};
     char fin[4] = {};
     const qint64 aLire = std::min<qint64>(4, taille);
     if (lire(0, debut, aLire) != aLire || lire(taille - aLire, fin, aLire) != aLire)
         return ChargeurTexte::Issue::ErreurLecture;
     const QByteArrayView premiers(debut, aLire);
-    if (ChargeurTexte::encodagePour(premiers) != QStringConverter::Utf8 ||
-        !ChargeurTexte::horsUtf8(compteur.sequencesUtf8(), premiers, QByteArrayView(fin, aLire)))
-        return issue;
-    compteur.vider();
-    issue = chargerEn(true, lire, taille, compteur, suivi);
-    if (issue == ChargeurTexte::Issue::Lu && windows1252)
+    const QByteArrayView derniers(fin, aLire);
+    if (ChargeurTexte::encodagePour(premiers) != QStringConverter::Utf8)
+        return chargerEn(false, lire, taille, compteur, suivi);
+    // Told before the count where the text's start shows it may not be UTF-8: such a text is
+    // counted once, as what it is.
+    bool horsUtf8 = false;
+    const ChargeurTexte::Issue avant =
+        deciderAvant(lire, taille, premiers, derniers, suivi, horsUtf8);
+    if (avant != ChargeurTexte::Issue::Lu)
+        return avant;
+    ChargeurTexte::Issue issue = chargerEn(horsUtf8, lire, taille, compteur, suivi);
+    // Otherwise, whether the text was UTF-8 is known once all of it was read as UTF-8: each
+    // range counted what it held of either kind of sequence, whatever the threads.
+    if (issue == ChargeurTexte::Issue::Lu && !horsUtf8 &&
+        ChargeurTexte::horsUtf8(compteur.sequencesUtf8(), premiers, derniers)) {
+        compteur.vider();
+        horsUtf8 = true;
+        issue = chargerEn(true, lire, taille, compteur, suivi);
+    }
+    if (issue == ChargeurTexte::Issue::Lu && horsUtf8 && windows1252)
         *windows1252 = true;
     return issue;
+}
+
+ChargeurTexte::Issue ChargeurParallele::deciderAvant(const Lecture &lire, qint64 taille,
+                                                     QByteArrayView premiers,
+                                                     QByteArrayView derniers, const Suivi &suivi,
+                                                     bool &horsUtf8) const
+{
+    DrapeauAnnulation arret;
+    sequencestexte::Releve releve =
+        sequencestexte::releverSequences(lire, taille, sequencestexte::kEchantillon, 1, arret);
+    if (!releve.lu)
+        return ChargeurTexte::Issue::ErreurLecture;
+    if (!releve.toutLeTexte) {
+        // A start that holds more invalid bytes than valid sequences: the whole text is
+        // tallied, on the team while this thread follows, which stops it when told.
+        if (releve.sequences.invalides <= releve.sequences.multiOctets)
+            return ChargeurTexte::Issue::Lu; // UTF-8, as far as the count will tell
+        std::exception_ptr echec;
+        const auto relever = [&](int) {
+            try {
+                releve = sequencestexte::releverSequences(lire, taille, taille, m_fils, arret);
+            } catch (const Annulation &) {
+                releve.lu = false;
+            } catch (...) {
+                echec = std::current_exception();
+            }
+        };
+        bool arrete = false;
+        TachesSimultanees tache(relever);
+        {
+            auto arreterTout = qScopeGuard([&arret] { arret.annuler(); });
+            if (tache.lancer(1) == 0)
+                relever(0);
+            else
+                tache.attendre(std::chrono::milliseconds(kPeriodeSuivi), [&] {
+                    if (suivi && !suivi(Avancement{}))
+                        arrete = true, arret.annuler();
+                });
+            arreterTout.dismiss();
+        }
+        if (echec)
+            std::rethrow_exception(echec);
+        if (arrete)
+            return ChargeurTexte::Issue::Annule;
+        if (!releve.lu)
+            return ChargeurTexte::Issue::ErreurLecture;
+    }
+    horsUtf8 = ChargeurTexte::horsUtf8(releve.sequences, premiers, derniers);
+    return ChargeurTexte::Issue::Lu;
 }
 
 ChargeurTexte::Issue ChargeurParallele::chargerEn(bool windows1252, const Lecture &lire,

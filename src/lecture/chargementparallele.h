@@ -80,6 +80,12 @@ public:
     static Lecture lectureMemoire(QByteArrayView octets);
 
 private:
+    // Whether a text that opens as UTF-8 is not, told before it is counted (horsUtf8 set) where
+    // the sequences of its start say that it may not be; otherwise left to the count. Its first
+    // and last bytes are `premiers` and `derniers`.
+    ChargeurTexte::Issue deciderAvant(const Lecture &lire, qint64 taille, QByteArrayView premiers,
+                                      QByteArrayView derniers, const Suivi &suivi,
+                                      bool &horsUtf8) const;
     ChargeurTexte::Issue chargerEn(bool windows1252, const Lecture &lire, qint64 taille,
                                    CompteurFrequences &compteur, const Suivi &suivi) const;
     ChargeurTexte::Issue chargerSur(int fils, bool windows1252, const Lecture &lire, qint64 taille,
