@@ -6,8 +6,8 @@
 #include "pieces.h"
 #include "pieces_p.h"
 
-#include "base/memoire.h"
 #include "base/parallele.h"
+#include "base/tableaux.h"
 #include "coeur/comptage.h"
 #include "coeur/ordrecles.h"
 #include "coeur/tablemots.h"

@@ -2,8 +2,8 @@
 # SPDX-FileCopyrightText: 2026 The mots developers
 # SPDX-License-Identifier: MIT
 """Checks the layers of src/: every include of the program's own files names the folder of its
-layer, a layer includes only the layers it stands on, and no file reaches itself through its
-includes. Usage: couches.py SRC_DIR"""
+layer, a layer includes only the layers it stands on, and no unit (a header and its source)
+reaches itself through their includes. Usage: couches.py SRC_DIR"""
 import pathlib
 import re
 import sys
@@ -45,20 +45,28 @@ def main(src: pathlib.Path) -> int:
                 fautes.append(f"{nom}: includes \"{cible}\", above its layer")
             graphe[nom].append(cible)
 
-    # A cycle of includes, found by a walk that marks the files on its way.
+    # A cycle of includes between units, a header and its source counting as one (coeur/comptage
+    # for comptage.h and comptage.cpp), found by a walk that marks the units on its way.
+    def unite(nom):
+        return nom.rsplit(".", 1)[0]
+
+    unites = {}
+    for nom, cibles in graphe.items():
+        liees = unites.setdefault(unite(nom), set())
+        liees.update(unite(c) for c in cibles if unite(c) != unite(nom))
     etat = {}
 
     def visiter(nom, chemin):
         etat[nom] = "en cours"
-        for cible in graphe.get(nom, []):
+        for cible in sorted(unites.get(nom, ())):
             if etat.get(cible) == "en cours":
                 boucle = chemin[chemin.index(cible):] + [cible]
-                fautes.append("a cycle of includes: " + " -> ".join(boucle))
+                fautes.append("a cycle of includes between units: " + " -> ".join(boucle))
             elif cible not in etat:
                 visiter(cible, chemin + [cible])
         etat[nom] = "fait"
 
-    for nom in graphe:
+    for nom in sorted(unites):
         if nom not in etat:
             visiter(nom, [nom])
 

@@ -6,7 +6,7 @@
 #include "reference.h"
 
 #include "base/annulation.h"
-#include "base/memoire.h"
+#include "base/tableaux.h"
 #include "coeur/frequences.h"
 #include "coeur/separateurs.h"
 #include "coeur/tampon.h"

@@ -1,21 +1,17 @@
 // SPDX-FileCopyrightText: 2026 The mots developers
 // SPDX-License-Identifier: MIT
-// How the program takes memory, and how much more it can take.
+// How much more memory the program can take, and how it takes it from the C library's heaps.
 //
 // # What is here, and where the rest lies
 //
 // - memoireRestante(): how much more memory this process can take before the system refuses
 //   it or must kill it, which the budget of an analysis starts from (base/budget.h).
-// - SansValeurInitiale, VecteurSansValeurInitiale: vectors of plain values left unset as they
-//   are made, for values that are all written next, on several threads.
-// - TableauZero: an array made at its size with every byte zero, never resized: the slots of a
-//   table of keys, the window's cells.
 // - reglerTas(): the C library's heap as the program starts; GrandsBlocsEnCartes, its large
 //   blocks while the window fills its tables.
-// - base/carte.h, which this header gives too: the memory mapped from the system on its own,
-//   in which the large arrays lie (TableauZero's, and the arrays that grow, BlocExtensible, of
-//   the tables of keys), with the one rule that the sanitizers' builds follow: there every
-//   array comes from the ordinary allocator. Only carte.cpp maps or unmaps memory.
+// - base/tableaux.h: the arrays and allocators (TableauZero, the vectors counted in the memory
+//   account), and base/carte.h: the memory mapped from the system on its own, in which the
+//   large arrays lie, with the one rule that the sanitizers' builds follow: there every array
+//   comes from the ordinary allocator. Only carte.cpp maps or unmaps memory.
 //
 // # Why
 //
@@ -29,9 +25,6 @@
 // them, each its own share.
 #ifndef MOTS_MEMOIRE_H
 #define MOTS_MEMOIRE_H
-
-#include "base/budget.h"
-#include "base/carte.h"
 
 #include <QtGlobal>
 
@@ -55,111 +48,6 @@ MemoireRestante memoireRestante();
 // What the process's limits on its address space and data leave, alone: cheap, for each thread
 // that starts.
 qint64 resteSousLesLimitesDuProcessus();
-
-// The standard allocator, whose blocks are counted in the memory account (base/budget.h): for
-// the vectors that grow with a text (the merge's tables of keys and places).
-template <typename T> struct AllocateurCompte : std::allocator<T> {
-    template <typename U> struct rebind {
-        using other = AllocateurCompte<U>;
-    };
-    AllocateurCompte() = default;
-    template <typename U> AllocateurCompte(const AllocateurCompte<U> &) noexcept {}
-    T *allocate(std::size_t n)
-    {
-        if (n > std::numeric_limits<std::size_t>::max() / sizeof(T))
-            throw std::bad_alloc();
-        compteMemoire::prendre(n * sizeof(T));
-        try {
-            return std::allocator<T>::allocate(n);
-        } catch (...) {
-            compteMemoire::rendre(n * sizeof(T));
-            throw;
-        }
-    }
-    void deallocate(T *p, std::size_t n) noexcept
-    {
-        compteMemoire::rendre(n * sizeof(T));
-        std::allocator<T>::deallocate(p, n);
-    }
-};
-template <typename T> using VecteurCompte = std::vector<T, AllocateurCompte<T>>;
-
-// An allocator that leaves the new elements of a vector of plain values unset, where they are all
-// written next, on several threads: each thread then takes the fresh memory of its own share,
-// instead of the thread that made the vector taking all of it, page after page, to clear it.
-// What it holds is counted in the memory account.
-template <typename T> struct SansValeurInitiale : AllocateurCompte<T> {
-    template <typename U> struct rebind {
-        using other = SansValeurInitiale<U>;
-    };
-    SansValeurInitiale() = default;
-    template <typename U> SansValeurInitiale(const SansValeurInitiale<U> &) noexcept {}
-    template <typename U> void construct(U *p) noexcept(std::is_nothrow_default_constructible_v<U>)
-    {
-        ::new (static_cast<void *>(p)) U;
-    }
-    template <typename U, typename... A> void construct(U *p, A &&...valeurs)
-    {
-        ::new (static_cast<void *>(p)) U(std::forward<A>(valeurs)...);
-    }
-};
-template <typename T> using VecteurSansValeurInitiale = std::vector<T, SansValeurInitiale<T>>;
-
-// An array of plain values, made at its size with every byte zero and never resized: the slots
-// of a table of keys, where a slot of zero bytes is empty; the cells of the window's tables,
-// where a null pointer is a cell not made yet, each made on the thread that makes its row. A
-// large one (from kGrandePage on) is allocated on pages of 2 MiB where the system has them: a
-// table of several megabytes read at random then costs no walk through the page tables at each
-// read. On Linux it is mapped on its own and unmapped when freed, so that the memory of a table
-// that grew goes back to the system at once, whichever thread freed it, instead of staying in
-// the heap of the thread that allocated it; and the system's fresh pages are zero already, so
-// it is not cleared as it is made: each page is cleared by the system for whichever thread
-// first touches it. A small one comes from the heap, cleared; so does every one in the
-// sanitizers' builds (kCartes, base/carte.h), where the sanitizer then sees each access. The
-// bytes come from prendreZeros() (base/carte.h), which decides.
-template <typename T> class TableauZero
-{
-    static_assert(std::is_trivially_copyable_v<T> && std::is_trivially_destructible_v<T>,
-                  "the values are bytes");
-
-public:
-    TableauZero() = default;
-    explicit TableauZero(size_t n) : m_taille(n)
-    {
-        // The bytes, rounded up to a whole large page, must not wrap around.
-        if (n > (std::numeric_limits<size_t>::max() - kGrandePage) / sizeof(T))
-            throw std::bad_alloc();
-        m_donnees = static_cast<T *>(prendreZeros(n * sizeof(T), alignof(T)));
-    }
-    ~TableauZero() { rendreZeros(m_donnees, m_taille * sizeof(T), alignof(T)); }
-    TableauZero(TableauZero &&autre) noexcept
-        : m_donnees(std::exchange(autre.m_donnees, nullptr)),
-          m_taille(std::exchange(autre.m_taille, 0))
-    {
-    }
-    TableauZero &operator=(TableauZero &&autre) noexcept
-    {
-        TableauZero(std::move(autre)).swap(*this);
-        return *this;
-    }
-    TableauZero(const TableauZero &) = delete;
-    TableauZero &operator=(const TableauZero &) = delete;
-    void swap(TableauZero &autre) noexcept
-    {
-        std::swap(m_donnees, autre.m_donnees);
-        std::swap(m_taille, autre.m_taille);
-    }
-
-    size_t size() const { return m_taille; }
-    T &operator[](size_t i) { return m_donnees[i]; }
-    const T &operator[](size_t i) const { return m_donnees[i]; }
-    T *data() { return m_donnees; }
-    const T *data() const { return m_donnees; }
-
-private:
-    T *m_donnees = nullptr;
-    size_t m_taille = 0;
-};
 
 // The C library's heaps, at most, that the threads share under a limit on the process's address
 // space or data: each heap reserves 64 MiB of it, and by default the library makes one for

@@ -15,6 +15,7 @@
 #include <QStringView>
 
 #include "coeur/frequences.h"
+#include "coeur/pairecomptage.h"
 #include "coeur/sequencesutf8.h"
 
 #include <memory>
@@ -22,14 +23,6 @@
 
 class DrapeauAnnulation;
 class MoteurComptage;
-
-// Keys with their counts, in the order of their first occurrence in the text.
-struct PaireComptage {
-    QList<QString> cles;
-    QList<qint64> comptes; // comptes[i] is the count of cles[i]
-
-    qsizetype taille() const { return cles.size(); }
-};
 
 // The places of the keys sorted by count, highest first; equal counts keep the order of first
 // occurrence.

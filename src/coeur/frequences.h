@@ -4,7 +4,7 @@
 #ifndef MOTS_FREQUENCES_H
 #define MOTS_FREQUENCES_H
 
-#include "base/memoire.h"
+#include "base/tableaux.h"
 
 #include <QByteArray>
 #include <QLatin1StringView>

@@ -48,8 +48,8 @@
 #define MOTS_FUSIONTABLE_H
 
 #include "base/annulation.h"
-#include "base/memoire.h"
 #include "base/parallele.h"
+#include "base/tableaux.h"
 #include "coeur/empreinte.h"
 #include "coeur/tablemots.h"
 

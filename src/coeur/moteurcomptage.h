@@ -62,7 +62,9 @@
 #ifndef MOTS_MOTEURCOMPTAGE_H
 #define MOTS_MOTEURCOMPTAGE_H
 
-#include "coeur/comptage.h"
+#include "coeur/frequences.h"
+#include "coeur/pairecomptage.h"
+#include "coeur/sequencesutf8.h"
 #include "coeur/tablemots.h"
 #include "coeur/tablesunicode.h"
 

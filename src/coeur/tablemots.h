@@ -46,8 +46,8 @@
 #define MOTS_TABLEMOTS_H
 
 #include "base/annulation.h"
-#include "base/memoire.h"
 #include "base/parallele.h"
+#include "base/tableaux.h"
 #include "coeur/empreinte.h"
 #include "coeur/tampon.h"
 

@@ -19,6 +19,8 @@ public:
     int ligne() const { return m_place >= 0 ? m_lignes->montree(m_place) : ~m_place; }
     // The rows it belongs to.
     const LignesTable *lignes() const { return m_lignes; }
+    // It lies in row `rangee` of the table, whose cells are in place: it shows montree() of it.
+    void placer(int rangee) { m_place = rangee; }
 
 protected:
     // A cell of `type`, in row `rangee` of the table whose rows are `lignes`, which must outlive
@@ -28,7 +30,6 @@ protected:
     const TableFrequences &frequences() const { return m_lignes->frequences(); }
 
 private:
-    friend class LignesTable;
     // At least 0: the row of the table whose montree() it shows, which it lies in while the
     // table's cells are in place. Below 0, in a copy: ~ the analysis's row that it shows.
     int m_place;

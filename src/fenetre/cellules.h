@@ -6,7 +6,7 @@
 #ifndef MOTS_CELLULES_H
 #define MOTS_CELLULES_H
 
-#include "base/memoire.h"
+#include "base/tableaux.h"
 
 #include <cstddef>
 #include <functional>

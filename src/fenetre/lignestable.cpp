@@ -4,9 +4,6 @@
 
 #include "base/parallele.h"
 #include "coeur/ordrecles.h"
-#include "fenetre/celluleligne.h"
-#include "fenetre/itemcle.h"
-#include "fenetre/itemcompte.h"
 
 #include <QTableWidget>
 #include <QThread>
@@ -18,15 +15,6 @@ namespace
 
 // Rows worth a thread of their own.
 constexpr qint64 kLignesParTranche = 1 << 14;
-
-// One of the program's cells of these rows, or none.
-CelluleLigne *celluleDe(QTableWidgetItem *item, int type, const LignesTable *lignes)
-{
-    if (!item || item->type() != type)
-        return nullptr;
-    auto *const cellule = static_cast<CelluleLigne *>(item);
-    return cellule->lignes() == lignes ? cellule : nullptr;
-}
 
 } // namespace
 
@@ -88,36 +76,4 @@ const std::vector<int> &LignesTable::ordreCles()
     if (m_frequences.ordreCles.empty() && m_frequences.lignes() > 0)
         m_frequences.ordreCles = ordreDesCles(m_frequences, m_fils);
     return m_frequences.ordreCles;
-}
-
-bool LignesTable::reprendre()
-{
-    if (m_enPlace)
-        return true;
-    const int n = lignes();
-    if (m_table->rowCount() != n || m_table->columnCount() != 2)
-        return false;
-    // The cells of each row, and what they show, checked before any is changed.
-    std::vector<std::pair<CelluleLigne *, CelluleLigne *>> cellules(static_cast<size_t>(n));
-    TableauZero<int> montrees(static_cast<size_t>(n));
-    std::vector<bool> vues(static_cast<size_t>(n), false);
-    for (int rangee = 0; rangee < n; ++rangee) {
-        CelluleLigne *const cle = celluleDe(m_table->item(rangee, 0), ItemCle::kType, this);
-        CelluleLigne *const compte = celluleDe(m_table->item(rangee, 1), ItemCompte::kType, this);
-        if (!cle || !compte)
-            return false;
-        const int ligne = cle->ligne();
-        if (compte->ligne() != ligne || ligne < 0 || ligne >= n || vues[size_t(ligne)])
-            return false;
-        vues[size_t(ligne)] = true;
-        montrees[size_t(rangee)] = ligne;
-        cellules[size_t(rangee)] = {cle, compte};
-    }
-    for (int rangee = 0; rangee < n; ++rangee) {
-        cellules[size_t(rangee)].first->m_place = rangee;
-        cellules[size_t(rangee)].second->m_place = rangee;
-    }
-    m_montrees = std::move(montrees);
-    m_enPlace = true;
-    return true;
 }

@@ -9,7 +9,8 @@
 // itself (its own sort, rows inserted or removed, a cell set or taken by other hands), what the
 // rows show is frozen (figer()): each cell goes on showing what the row it was put in showed,
 // wherever the table moves it, and the table sorts the cells as it sorts any. Once every row
-// holds a pair of the cells again, they are put in place where they lie (reprendre()).
+// holds a pair of the cells again, the sort puts them in place where they lie
+// (TriTable::remettreEnPlace()).
 //
 // A row costs four bytes here, and four more for the rows sorted by key, beside its line in the
 // table's text and its two cells.
@@ -17,7 +18,7 @@
 #define MOTS_LIGNESTABLE_H
 
 #include "base/annulation.h"
-#include "base/memoire.h"
+#include "base/tableaux.h"
 #include "coeur/frequences.h"
 
 #include <atomic>
@@ -65,10 +66,13 @@ public:
     // The cells are about to move, or to be changed by other hands: montree() stays as it is
     // from now on, each cell showing, wherever it goes, what its first row shows.
     void figer() { m_enPlace = false; }
-    // Puts the cells in place again where they lie, each row showing what its cells show, when
-    // every row holds two cells of these rows that show the same row of the analysis, and each
-    // row of the analysis is shown once. Says whether the cells are in place.
-    bool reprendre();
+    // The cells are in place again (the sort put them back where they lie), each row showing
+    // what `montrees` says.
+    void remettreEnPlace(TableauZero<int> montrees)
+    {
+        m_montrees = std::move(montrees);
+        m_enPlace = true;
+    }
 
 private:
     // Once the thread that works out the rows sorted by key has ended.

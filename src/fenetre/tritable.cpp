@@ -2,8 +2,11 @@
 // SPDX-License-Identifier: MIT
 #include "fenetre/tritable.h"
 
-#include "base/memoire.h"
 #include "base/parallele.h"
+#include "base/tableaux.h"
+#include "fenetre/celluleligne.h"
+#include "fenetre/itemcle.h"
+#include "fenetre/itemcompte.h"
 #include "fenetre/lignestable.h"
 
 #include <QHeaderView>
@@ -61,7 +64,52 @@ void TriTable::setLignes(LignesTable *lignes)
 
 bool TriTable::enPlace()
 {
-    return m_lignes && m_lignes->lignes() == m_table->rowCount() && m_lignes->reprendre();
+    return m_lignes && m_lignes->lignes() == m_table->rowCount() &&
+           (m_lignes->enPlace() || remettreEnPlace());
+}
+
+namespace
+{
+
+// One of the program's cells of these rows, or none.
+CelluleLigne *celluleDe(QTableWidgetItem *item, int type, const LignesTable *lignes)
+{
+    if (!item || item->type() != type)
+        return nullptr;
+    auto *const cellule = static_cast<CelluleLigne *>(item);
+    return cellule->lignes() == lignes ? cellule : nullptr;
+}
+
+} // namespace
+
+bool TriTable::remettreEnPlace()
+{
+    const int n = m_lignes->lignes();
+    if (m_table->rowCount() != n || m_table->columnCount() != 2)
+        return false;
+    // The cells of each row, and what they show, checked before any is changed.
+    std::vector<std::pair<CelluleLigne *, CelluleLigne *>> cellules(static_cast<size_t>(n));
+    TableauZero<int> montrees(static_cast<size_t>(n));
+    std::vector<bool> vues(static_cast<size_t>(n), false);
+    for (int rangee = 0; rangee < n; ++rangee) {
+        CelluleLigne *const cle = celluleDe(m_table->item(rangee, 0), ItemCle::kType, m_lignes);
+        CelluleLigne *const compte =
+            celluleDe(m_table->item(rangee, 1), ItemCompte::kType, m_lignes);
+        if (!cle || !compte)
+            return false;
+        const int ligne = cle->ligne();
+        if (compte->ligne() != ligne || ligne < 0 || ligne >= n || vues[size_t(ligne)])
+            return false;
+        vues[size_t(ligne)] = true;
+        montrees[size_t(rangee)] = ligne;
+        cellules[size_t(rangee)] = {cle, compte};
+    }
+    for (int rangee = 0; rangee < n; ++rangee) {
+        cellules[size_t(rangee)].first->placer(rangee);
+        cellules[size_t(rangee)].second->placer(rangee);
+    }
+    m_lignes->remettreEnPlace(std::move(montrees));
+    return true;
 }
 
 void TriTable::trier(int colonne, Qt::SortOrder ordre)

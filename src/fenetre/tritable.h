@@ -9,7 +9,7 @@
 #ifndef MOTS_TRITABLE_H
 #define MOTS_TRITABLE_H
 
-#include "base/memoire.h"
+#include "base/tableaux.h"
 
 #include <QItemSelection>
 #include <QModelIndex>
@@ -47,6 +47,10 @@ public:
     bool enPlace();
 
 private:
+    // Puts the cells in place again where they lie, each row showing what its cells show, when
+    // every row holds two cells of these rows that show the same row of the analysis, and each
+    // row of the analysis is shown once. Says whether the cells are in place.
+    bool remettreEnPlace();
     // The sort, where every row holds its pair of the program's cells, in place; changes nothing
     // where memory runs short (std::bad_alloc).
     void trierEnPlace(int colonne, bool croissant);

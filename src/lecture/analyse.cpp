@@ -4,6 +4,7 @@
 
 #include "base/budget.h"
 #include "base/memoire.h"
+#include "base/tableaux.h"
 #include "coeur/comptage.h"
 #include "lecture/chargementparallele.h"
 

@@ -8,6 +8,7 @@
 #define MOTS_CHARGEMENTPARALLELE_H
 
 #include "lecture/chargement.h"
+#include "lecture/typeschargement.h"
 
 #include <QByteArrayView>
 
@@ -19,35 +20,13 @@ class CompteurFrequences;
 class ChargeurParallele
 {
 public:
-    // Reads up to n bytes at a position into the buffer, and returns how many it read (fewer
-    // only at the end of the text), or -1 on an error. Called from several threads at once.
-    using Lecture = std::function<qint64(qint64 position, char *tampon, qint64 n)>;
-
-    // Where the work stands, for the one who waits for it.
-    struct Avancement {
-        qint64 octetsLus = 0;
-        // Distinct keys that the tables will hold at least, and the bytes that the counters'
-        // tables take now.
-        qsizetype clesDistinctes = 0;
-        qint64 octetsOccupes = 0;
-        // The counters that count at once.
-        int compteurs = 0;
-    };
-    // Told where the work stands every few milliseconds, on the thread that called charger();
-    // returning false stops every thread.
-    using Suivi = std::function<bool(const Avancement &)>;
-
-    // Each counter gets at least this many bytes to count, so that below twice this size a
-    // text is counted in one range, on the calling thread: starting threads would cost more
-    // than they save (on the benchmark's mixed text, 8 MB gained nothing from two ranges, 16 MB
-    // a third from several: each counter pays anew for the keys it meets first). Above it, a
-    // text gets a counter for every this many bytes, or one a thread where the counters find
-    // that most keys are new.
-    static constexpr qint64 kTailleMinRange = qint64(6) << 20;
-    // The shortest range, taken at the end of the text by whichever counter is free.
-    static constexpr qint64 kTailleMinEtendue = qint64(1) << 20;
-    // How often the calling thread reports, in milliseconds.
-    static constexpr int kPeriodeSuivi = 10;
+    // How the text is read, and where the work stands (typeschargement.h).
+    using Lecture = LectureTexte;
+    using Avancement = AvancementChargement;
+    using Suivi = SuiviChargement;
+    static constexpr qint64 kTailleMinRange = taillesChargement::kTailleMinRange;
+    static constexpr qint64 kTailleMinEtendue = taillesChargement::kTailleMinEtendue;
+    static constexpr int kPeriodeSuivi = taillesChargement::kPeriodeSuivi;
 
     // With 0 threads, as many as the machine runs at once.
     explicit ChargeurParallele(int fils = 0);

@@ -29,7 +29,7 @@ namespace
 constexpr double kPartDesClesSansRetour = 0.8;
 } // namespace
 
-ComptageRanges::ComptageRanges(const ChargeurParallele::Lecture &lire, const decoupage::Plan &plan,
+ComptageRanges::ComptageRanges(const LectureTexte &lire, const decoupage::Plan &plan,
                                qint64 tailleBloc, int fils, DrapeauAnnulation &arret,
                                const BudgetMemoire *budget)
     : m_lire(lire), m_plan(plan), m_tailleBloc(tailleBloc), m_fils(fils), m_arret(arret),
@@ -107,7 +107,7 @@ CompteursRanges ComptageRanges::compterSurLEquipe(const std::function<void()> &s
     CompteurFrequences::preparer();
     if (demarres == 0)
         travailler(0); // no thread at all: the work is done here
-    ouvriers.attendre(std::chrono::milliseconds(ChargeurParallele::kPeriodeSuivi), suivre);
+    ouvriers.attendre(std::chrono::milliseconds(taillesChargement::kPeriodeSuivi), suivre);
     arreterTout.dismiss();
     const std::lock_guard garde(m_verrou);
     return m_echec == Echec::Aucun ? std::move(m_rendus) : CompteursRanges{};
@@ -255,10 +255,10 @@ void ComptageRanges::rendre(CompteurFrequences compteur, std::vector<int> sienne
     m_rendus.ranges.push_back(std::move(siennes));
 }
 
-ChargeurParallele::Avancement ComptageRanges::avancement() const
+AvancementChargement ComptageRanges::avancement() const
 {
     // The keys that the result will hold at least: those of the largest counter.
-    ChargeurParallele::Avancement a{m_octetsLus.load(std::memory_order_relaxed), 0, 0, 0};
+    AvancementChargement a{m_octetsLus.load(std::memory_order_relaxed), 0, 0, 0};
     for (int i = 0; i < m_fils; ++i) {
         const EtatCompteur &e = m_etats[size_t(i)];
         a.clesDistinctes =

@@ -36,9 +36,8 @@ public:
     // Counters read their ranges through `lire` in blocks of `tailleBloc` bytes, on up to
     // `fils` threads; the flag stops them, and they raise it when they fail. A counter opens
     // only where the budget, if any, has room for two more the size of the largest one.
-    ComptageRanges(const ChargeurParallele::Lecture &lire, const decoupage::Plan &plan,
-                   qint64 tailleBloc, int fils, DrapeauAnnulation &arret,
-                   const BudgetMemoire *budget = nullptr);
+    ComptageRanges(const LectureTexte &lire, const decoupage::Plan &plan, qint64 tailleBloc,
+                   int fils, DrapeauAnnulation &arret, const BudgetMemoire *budget = nullptr);
     ~ComptageRanges();
 
     // The plan's one range, counted on this thread into `compteur`, which then ends it with
@@ -50,7 +49,7 @@ public:
     CompteursRanges compterSurLEquipe(const std::function<void()> &suivre);
 
     // Where the count stands: the distinct keys of the largest counter, the bytes of all.
-    ChargeurParallele::Avancement avancement() const;
+    AvancementChargement avancement() const;
     // How many counters opened.
     int compteursOuverts() const;
     // Whether the keys never came back: some counter counted a range after its first, and no
@@ -80,7 +79,7 @@ private:
     void ouvrirATous();
     void rendre(CompteurFrequences compteur, std::vector<int> siennes);
 
-    const ChargeurParallele::Lecture &m_lire;
+    const LectureTexte &m_lire;
     const decoupage::Plan &m_plan;
     const qint64 m_tailleBloc;
     const int m_fils;

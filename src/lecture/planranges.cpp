@@ -50,8 +50,8 @@ bool separateurA(const uchar *p, const Forme &f)
 // start, or `taille` where there is none. Returns -1 on a read error.
 // The reads start short, for a separator is usually near, and grow up to kTailleRecherche, and
 // the buffer with them.
-qint64 debutDeRange(const ChargeurParallele::Lecture &lire, qint64 depart, qint64 taille,
-                    const Forme &f, const DrapeauAnnulation &arret)
+qint64 debutDeRange(const LectureTexte &lire, qint64 depart, qint64 taille, const Forme &f,
+                    const DrapeauAnnulation &arret)
 {
     std::vector<char> tampon;
     for (qint64 p = depart, aLire = 256; p < taille;
@@ -99,7 +99,7 @@ std::vector<qint64> visees(qint64 taille, int fils, qint64 tailleRange, const Pl
     // every thread, for every worker may count: each range goes to a counter that is
     // free, and a counter keeps its keys from one range to the next.
     for (qint64 p = 0;;) {
-        p += std::max(ChargeurParallele::kTailleMinEtendue, (taille - p) / (2 * qint64(fils)));
+        p += std::max(taillesChargement::kTailleMinEtendue, (taille - p) / (2 * qint64(fils)));
         if (p >= taille)
             return v;
         v.push_back(p);
@@ -116,7 +116,7 @@ Plan manque(ChargeurTexte::Issue issue)
 
 } // namespace
 
-Plan planifier(const ChargeurParallele::Lecture &lire, qint64 taille, int fils, qint64 tailleRange,
+Plan planifier(const LectureTexte &lire, qint64 taille, int fils, qint64 tailleRange,
                const DrapeauAnnulation &arret)
 {
     Plan plan;
@@ -133,7 +133,7 @@ Plan planifier(const ChargeurParallele::Lecture &lire, qint64 taille, int fils, 
     plan.compteursMax =
         tailleRange > 0
             ? fils
-            : int(std::clamp<qint64>(taille / ChargeurParallele::kTailleMinRange, 1, fils));
+            : int(std::clamp<qint64>(taille / taillesChargement::kTailleMinRange, 1, fils));
 
     // Where the ranges start: each at the first separator from where it is aimed at.
     const qint64 unite = plan.forme.unite;

@@ -5,7 +5,8 @@
 #ifndef MOTS_PLANRANGES_H
 #define MOTS_PLANRANGES_H
 
-#include "lecture/chargementparallele.h"
+#include "lecture/chargement.h"
+#include "lecture/typeschargement.h"
 
 #include <QStringConverter>
 
@@ -45,7 +46,7 @@ struct Plan {
 // `tailleRange` bytes (0: the size of the text and the threads decide). The starts are looked
 // for on up to `fils` threads; a raised flag stops them (Annule), and so does a read that fails
 // (ErreurLecture).
-Plan planifier(const ChargeurParallele::Lecture &lire, qint64 taille, int fils, qint64 tailleRange,
+Plan planifier(const LectureTexte &lire, qint64 taille, int fils, qint64 tailleRange,
                const DrapeauAnnulation &arret);
 
 } // namespace decoupage

@@ -40,7 +40,7 @@ struct Tranche {
 // first byte for the first slice), up to the first that does at or after its end, which the
 // next slice starts at. A sequence never goes on past such a byte, so each slice tallies on its
 // own what the whole does there.
-Tranche releverTranche(const Lecture &lire, qint64 taille, qint64 jusqua, int t)
+Tranche releverTranche(const LectureTexte &lire, qint64 taille, qint64 jusqua, int t)
 {
     Tranche r;
     const qint64 debut = qint64(t) * kTranche;
@@ -79,7 +79,7 @@ Tranche releverTranche(const Lecture &lire, qint64 taille, qint64 jusqua, int t)
 
 } // namespace
 
-Releve releverSequences(const Lecture &lire, qint64 taille, qint64 jusqua, int fils,
+Releve releverSequences(const LectureTexte &lire, qint64 taille, qint64 jusqua, int fils,
                         const DrapeauAnnulation &arret)
 {
     jusqua = std::min(jusqua, taille);

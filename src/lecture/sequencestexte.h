@@ -10,16 +10,12 @@
 #define MOTS_SEQUENCESTEXTE_H
 
 #include "coeur/sequencesutf8.h"
-
-#include <functional>
+#include "lecture/typeschargement.h"
 
 class DrapeauAnnulation;
 
 namespace sequencestexte
 {
-
-// Reads up to n bytes at a position; as ChargeurParallele::Lecture.
-using Lecture = std::function<qint64(qint64 position, char *tampon, qint64 n)>;
 
 // The bytes of the start of a text whose sequences tell what the text seems to be.
 inline constexpr qint64 kEchantillon = qint64(1) << 16;
@@ -33,7 +29,7 @@ struct Releve {
 // The sequences of the text's `taille` bytes from the start up to `jusqua`, and on to the next
 // byte that opens a sequence; read and tallied a mebibyte at a time on up to `fils` threads
 // (0: as many as the machine runs at once). A raised flag stops it with Annulation.
-Releve releverSequences(const Lecture &lire, qint64 taille, qint64 jusqua, int fils,
+Releve releverSequences(const LectureTexte &lire, qint64 taille, qint64 jusqua, int fils,
                         const DrapeauAnnulation &arret);
 
 } // namespace sequencestexte
