@@ -13,6 +13,7 @@
 #include <QElapsedTimer>
 #include <QFile>
 #include <QFileInfo>
+#include <QHeaderView>
 #include <QLineEdit>
 #include <QMimeData>
 #include <QProgressDialog>
@@ -544,6 +545,11 @@ void TstAnalyse::sauvegardeSansMemoire()
     ::mots w;
     QVERIFY(w.chargerFichier(chemin));
     auto *sauver = w.findChild<QPushButton *>(QStringLiteral("b_Sauver"));
+    // The rows sorted by key are worked out once the table is shown: a sort by key waits for
+    // them, so that they take no memory under the limit below.
+    QHeaderView *entete = w.findChild<QTableWidget *>(QStringLiteral("tw_frq"))->horizontalHeader();
+    entete->setSortIndicator(0, Qt::AscendingOrder);
+    entete->setSortIndicator(1, Qt::DescendingOrder);
 
     // A limit on the process's writable memory a little above what it holds, and no room left
     // in its heaps: room for the box, not for the bytes of the table. (A limit alone would not
