@@ -118,13 +118,14 @@ void TstEncodage::tableWindows1252()
         octets += QByteArray("a") + char(b) + "b " + char(b) + (b % 3 ? " " : "\n");
     const Tables voulues = tablesDuTexte(decoderWindows1252(octets));
     CompteurFrequences ensemble;
-    ensemble.ajouterWindows1252EnMinuscules(octets, true);
+    ensemble.ajouterOctetsEnMinuscules(octets, Encodage::Windows1252, true);
     ensemble.terminer();
     QVERIFY2(tables(ensemble) == voulues, qPrintable(difference(tables(ensemble), voulues)));
     CompteurFrequences unParUn;
     for (qsizetype i = 0; i < octets.size(); ++i)
-        QCOMPARE(
-            unParUn.ajouterWindows1252EnMinuscules(octets.sliced(i, 1), i + 1 == octets.size()), 1);
+        QCOMPARE(unParUn.ajouterOctetsEnMinuscules(octets.sliced(i, 1), Encodage::Windows1252,
+                                                   i + 1 == octets.size()),
+                 1);
     unParUn.terminer();
     QVERIFY2(tables(unParUn) == voulues, qPrintable(difference(tables(unParUn), voulues)));
 }
@@ -236,10 +237,11 @@ void TstEncodage::verifier(const QByteArray &octets, const QString &attendu, boo
         QBuffer source(&copie);
         source.open(QIODevice::ReadOnly);
         CompteurFrequences compteur;
-        bool lu1252 = false;
-        QCOMPARE(ChargeurTexte(bloc).charger(source, compteur, {}, -1, &lu1252),
+        Encodage lu = Encodage::Utf8;
+        QCOMPARE(ChargeurTexte(bloc).charger(source, compteur, {}, -1, &lu),
                  ChargeurTexte::Issue::Lu);
-        QVERIFY2(lu1252 == windows1252, qPrintable(QStringLiteral("blocks of %1").arg(bloc)));
+        QVERIFY2((lu == Encodage::Windows1252) == windows1252,
+                 qPrintable(QStringLiteral("blocks of %1").arg(bloc)));
         QVERIFY2(tables(compteur) == voulues, qPrintable(difference(tables(compteur), voulues)));
     }
     for (const int fils : {1, 2, 7, 16}) {
@@ -247,13 +249,13 @@ void TstEncodage::verifier(const QByteArray &octets, const QString &attendu, boo
             ChargeurParallele chargeur(fils);
             chargeur.setTailleRange(tailleRange);
             CompteurFrequences compteur;
-            bool lu1252 = false;
+            Encodage lu = Encodage::Utf8;
             QCOMPARE(chargeur.charger(ChargeurParallele::lectureMemoire(octets), octets.size(),
-                                      compteur, {}, &lu1252),
+                                      compteur, {}, &lu),
                      ChargeurTexte::Issue::Lu);
             const QString ou =
                 QStringLiteral("%1 threads, ranges of %2 bytes").arg(fils).arg(tailleRange);
-            QVERIFY2(lu1252 == windows1252, qPrintable(ou));
+            QVERIFY2((lu == Encodage::Windows1252) == windows1252, qPrintable(ou));
             QVERIFY2(tables(compteur) == voulues,
                      qPrintable(ou + QStringLiteral(": ") + difference(tables(compteur), voulues)));
         }

@@ -31,9 +31,10 @@ qsizetype CompteurFrequences::ajouterUtf8EnMinuscules(QByteArrayView octets, boo
     return d->ajouterUtf8EnMinuscules(octets, dernier);
 }
 
-qsizetype CompteurFrequences::ajouterWindows1252EnMinuscules(QByteArrayView octets, bool dernier)
+qsizetype CompteurFrequences::ajouterOctetsEnMinuscules(QByteArrayView octets, Encodage encodage,
+                                                        bool dernier)
 {
-    return d->ajouterWindows1252EnMinuscules(octets, dernier);
+    return d->ajouterOctetsEnMinuscules(octets, encodage, dernier);
 }
 
 void CompteurFrequences::terminer()

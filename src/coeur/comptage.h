@@ -14,6 +14,7 @@
 #include <QString>
 #include <QStringView>
 
+#include "coeur/encodage.h"
 #include "coeur/frequences.h"
 #include "coeur/pairecomptage.h"
 #include "coeur/sequencesutf8.h"
@@ -47,9 +48,9 @@ public:
     // rest (a sequence cut by the end of the bytes) must come again at the start of the next
     // call, unless `dernier` says that no bytes follow.
     qsizetype ajouterUtf8EnMinuscules(QByteArrayView octets, bool dernier);
-    // The same for Windows-1252 (windows1252.h), of which every byte is a whole character: all
-    // of them are used. A counter reads UTF-8 or Windows-1252, never both.
-    qsizetype ajouterWindows1252EnMinuscules(QByteArrayView octets, bool dernier);
+    // The same in an encoding of bytes (encodage.h): UTF-8, or a code page, of which every byte
+    // is a whole character (all of them are used). A counter reads one encoding, never two.
+    qsizetype ajouterOctetsEnMinuscules(QByteArrayView octets, Encodage encodage, bool dernier);
     // Ends the word that the last piece may have left open and counts what is still pending.
     void terminer();
     // Ends a stretch of the text as if the text ended there (the text that comes next, if any,

@@ -30,9 +30,10 @@
 //
 // Decoding and folding (convertirUtf8, ajouterUniteEnMinuscule) follow QStringDecoder and
 // QString::toLower() exactly, from tables over the 65536 units built once (tablesunicode.h).
-// Windows-1252 text (ajouterWindows1252EnMinuscules) takes the same three ways: a byte below
-// 0x80 is the same character in it as in UTF-8, so its raw pieces end at the same separators;
-// only a distinct piece's decoding differs (convertirWindows1252, windows1252.h).
+// A single-byte code page (ajouterOctetsEnMinuscules with Encodage::Windows1252, encodage.h)
+// takes the same three ways: a byte below 0x80 is the same character in it as in UTF-8, so its
+// raw pieces end at the same separators; only a distinct piece's decoding differs
+// (convertirPageDeCode, windows1252.h).
 //
 // Where the engine lies:
 // - moteurcomptage.h, here: the engine's state and steps, internal to the counting core;
@@ -62,6 +63,7 @@
 #ifndef MOTS_MOTEURCOMPTAGE_H
 #define MOTS_MOTEURCOMPTAGE_H
 
+#include "coeur/encodage.h"
 #include "coeur/frequences.h"
 #include "coeur/pairecomptage.h"
 #include "coeur/sequencesutf8.h"
@@ -76,7 +78,7 @@ public:
     void ajouter(QStringView texte);
     void ajouterEnMinuscules(QStringView texte);
     qsizetype ajouterUtf8EnMinuscules(QByteArrayView octets, bool dernier);
-    qsizetype ajouterWindows1252EnMinuscules(QByteArrayView octets, bool dernier);
+    qsizetype ajouterOctetsEnMinuscules(QByteArrayView octets, Encodage encodage, bool dernier);
     void terminer();
     void finirEtendue();
     // Once ended: for each stretch that finirEtendue() ended, in order, the number of words
@@ -148,14 +150,15 @@ private:
     inline void separer(Ecriture &e);
     void finirMot(); // ends the open word, if any
     inline void ajouterUniteEnMinuscule(const TablesUnicode &t, Ecriture &e, char16_t unite);
-    // Decodes, folds and cuts the bytes into words one character at a time, as UTF-8 or as
-    // Windows-1252 (m_windows1252); returns the bytes used.
+    // Decodes, folds and cuts the bytes into words one character at a time, in the encoding of
+    // the bytes (m_encodage): UTF-8 or a code page; returns the bytes used.
     qsizetype convertir(QByteArrayView octets, bool dernier)
     {
-        return m_windows1252 ? convertirWindows1252(octets) : convertirUtf8(octets, dernier);
+        return pageDeCode(m_encodage) ? convertirPageDeCode(octets)
+                                      : convertirUtf8(octets, dernier);
     }
     qsizetype convertirUtf8(QByteArrayView octets, bool dernier);
-    qsizetype convertirWindows1252(QByteArrayView octets);
+    qsizetype convertirPageDeCode(QByteArrayView octets);
     // Both kinds of bytes take the same ways: their ASCII bytes are the same characters.
     qsizetype ajouterOctets(QByteArrayView octets, bool dernier);
     // Counts the words in m_lot, each as often as its weight says.
@@ -208,8 +211,8 @@ private:
     };
 
     Voie m_voie = Voie::Pieces;
-    bool m_windows1252 = false; // the bytes are Windows-1252, not UTF-8
-    std::vector<char> m_report; // a piece left open by the end of the last bytes
+    Encodage m_encodage = Encodage::Utf8; // of the bytes counted: UTF-8 or a code page
+    std::vector<char> m_report;           // a piece left open by the end of the last bytes
     Brutes m_brutes;
 
     // Where each stretch ended: in words counted, or, while the raw pieces that it ended after

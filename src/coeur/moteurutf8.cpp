@@ -96,7 +96,7 @@ qsizetype MoteurComptage::convertirUtf8(QByteArrayView octets, bool dernier)
     return p - debut;
 }
 
-qsizetype MoteurComptage::convertirWindows1252(QByteArrayView octets)
+qsizetype MoteurComptage::convertirPageDeCode(QByteArrayView octets)
 {
     // Each byte is a whole character, and none of them folds to more than one unit.
     const TablesUnicode &t = TablesUnicode::instance();
@@ -166,15 +166,17 @@ bool MoteurComptage::piecesSansProfit() const
 
 qsizetype MoteurComptage::ajouterUtf8EnMinuscules(QByteArrayView octets, bool dernier)
 {
-    Q_ASSERT(!m_windows1252);
-    return ajouterOctets(octets, dernier);
+    return ajouterOctetsEnMinuscules(octets, Encodage::Utf8, dernier);
 }
 
-qsizetype MoteurComptage::ajouterWindows1252EnMinuscules(QByteArrayView octets, bool dernier)
+qsizetype MoteurComptage::ajouterOctetsEnMinuscules(QByteArrayView octets, Encodage encodage,
+                                                    bool dernier)
 {
-    // A counter reads one kind of bytes: its raw pieces are all of that kind.
-    Q_ASSERT(m_windows1252 || (m_brutes.table.taille() == 0 && m_report.empty()));
-    m_windows1252 = true;
+    // UTF-8 or a code page; a counter reads one kind of bytes: its raw pieces are all of that
+    // kind.
+    Q_ASSERT(octetsParUnite(encodage) == 1);
+    Q_ASSERT(m_encodage == encodage || (m_brutes.table.taille() == 0 && m_report.empty()));
+    m_encodage = encodage;
     return ajouterOctets(octets, dernier);
 }
 

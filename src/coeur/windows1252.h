@@ -8,8 +8,8 @@
 //
 // Each byte is one character, and a byte below 0x80 is the ASCII character it is in UTF-8: the
 // counter cuts such text into raw pieces at the same separators as UTF-8
-// (CompteurFrequences::ajouterWindows1252EnMinuscules), and the loader starts its ranges at the
-// same places.
+// (CompteurFrequences::ajouterOctetsEnMinuscules with Encodage::Windows1252), and the loader starts
+// its ranges at the same places.
 #ifndef MOTS_WINDOWS1252_H
 #define MOTS_WINDOWS1252_H
 

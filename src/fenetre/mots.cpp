@@ -299,7 +299,7 @@ AnalyseFichier::Issue mots::montrerAnalyse(AnalyseFichier &analyse, const QStrin
         // where it is not UTF-8; each save button the file that it writes.
         const QString chemin = QFileInfo(nomFichier).absoluteFilePath();
         montrerInfobulles(
-            analyse.luEnWindows1252()
+            analyse.encodage() == Encodage::Windows1252
                 ? chemin + QStringLiteral("\nTexte lu en Windows-1252, car il n'est pas en UTF-8")
                 : chemin,
             QFileInfo(m_nomFic + kSuffixeMots).absoluteFilePath(),

@@ -100,7 +100,7 @@ void AnalyseFichier::executer()
         m_issue = Issue::MemoireInsuffisante;
     }
     if (m_issue != Issue::Lue) {
-        m_windows1252 = false;
+        m_encodage = Encodage::Utf8;
         m_mots = {};
         m_lettres = {};
     }
@@ -179,7 +179,7 @@ AnalyseFichier::Issue AnalyseFichier::compter(QFile &fic, const BudgetMemoire &b
         chargeur.setTailleBloc(m_tailleBloc);
         chargeur.setBudget(&budget);
         lu = chargeur.charger(ChargeurParallele::lectureFichier(fic.handle()), taille, compteur,
-                              suivre, &m_windows1252);
+                              suivre, &m_encodage);
     } else
 #endif
     {
@@ -191,7 +191,7 @@ AnalyseFichier::Issue AnalyseFichier::compter(QFile &fic, const BudgetMemoire &b
                      [&](qint64 lus) {
                          return suivre({lus, compteur.clesDistinctes(), compteur.octetsOccupes()});
                      },
-                     taille > 0 ? taille : -1, &m_windows1252);
+                     taille > 0 ? taille : -1, &m_encodage);
     }
     fic.close();
     if (memoireEpuisee)

@@ -61,9 +61,9 @@ public:
     }
     // The file that was opened, whatever name led to it; known once the work has ended.
     IdentiteFichier identite() const { return m_identite; }
-    // Whether the text was read as Windows-1252, for it is not UTF-8 (ChargeurTexte::horsUtf8());
-    // known once the work has ended.
-    bool luEnWindows1252() const { return m_windows1252; }
+    // The encoding the text was read in: Windows-1252 where it is not UTF-8
+    // (ChargeurTexte::horsUtf8()); known once the work has ended.
+    Encodage encodage() const { return m_encodage; }
     TableFrequences &mots() { return m_mots; }
     TableFrequences &lettres() { return m_lettres; }
 
@@ -80,7 +80,7 @@ private:
     std::atomic<qint64> m_taille{-1};
     Issue m_issue = Issue::EnCours;
     IdentiteFichier m_identite;
-    bool m_windows1252 = false;
+    Encodage m_encodage = Encodage::Utf8;
     // Set last, by the thread that did the work: what it wrote before is then seen by the
     // thread that reads the issue.
     std::atomic<bool> m_terminee{false};

@@ -10,36 +10,23 @@
 #include <cstring>
 #include <optional>
 
-VerseurTexte::VerseurTexte(QStringConverter::Encoding encodage, bool windows1252,
-                           CompteurFrequences &compteur)
-    : m_compteur(compteur)
+VerseurTexte::VerseurTexte(Encodage encodage, CompteurFrequences &compteur)
+    : m_compteur(compteur), m_encodage(encodage)
 {
-    switch (encodage) {
-    case QStringConverter::Utf8:
-        if (windows1252)
-            m_forme = Forme::Windows1252;
-        break;
-    case QStringConverter::Utf32LE:
-        m_forme = Forme::Utf32Le;
-        break;
-    case QStringConverter::Utf32BE:
-        m_forme = Forme::Utf32Be;
-        break;
-    default:
-        m_forme = Forme::Utf16;
-        m_decodeur.emplace(encodage);
-        break;
-    }
+    if (encodage == Encodage::Utf16LE)
+        m_decodeur.emplace(QStringConverter::Utf16LE);
+    else if (encodage == Encodage::Utf16BE)
+        m_decodeur.emplace(QStringConverter::Utf16BE);
 }
 
 qsizetype VerseurTexte::verser(QByteArray &bloc, qsizetype octets, bool dernier)
 {
-    if (m_forme == Forme::Utf32Le || m_forme == Forme::Utf32Be)
+    if (octetsParUnite(m_encodage) == 4)
         return verserUtf32(bloc, octets, dernier);
     const QByteArrayView texte(bloc.constData(), octets);
-    if (m_forme == Forme::Windows1252) {
+    if (pageDeCode(m_encodage)) {
         // Each byte is a whole character: none waits for the next block.
-        m_compteur.ajouterWindows1252EnMinuscules(texte, dernier);
+        m_compteur.ajouterOctetsEnMinuscules(texte, m_encodage, dernier);
         return 0;
     }
     if (!m_decodeur) {
@@ -62,10 +49,9 @@ qsizetype VerseurTexte::verserUtf32(QByteArray &bloc, qsizetype octets, bool der
     m_texte.resize(2 * unites);
     QChar *sortie = m_texte.data();
     const auto *p = reinterpret_cast<const uchar *>(bloc.constData());
-    const bool grandBoutiste = m_forme == Forme::Utf32Be;
+    const bool hautDAbord = grandBoutiste(m_encodage);
     for (qsizetype i = 0; i < unites; ++i, p += 4) {
-        const char32_t u =
-            grandBoutiste ? qFromBigEndian<quint32>(p) : qFromLittleEndian<quint32>(p);
+        const char32_t u = hautDAbord ? qFromBigEndian<quint32>(p) : qFromLittleEndian<quint32>(p);
         if (m_debut) {
             m_debut = false;
             if (u == 0xFEFF)
@@ -90,23 +76,25 @@ qsizetype VerseurTexte::verserUtf32(QByteArray &bloc, qsizetype octets, bool der
 
 ChargeurTexte::ChargeurTexte(qint64 tailleBloc) : m_tailleBloc(qMax<qint64>(1, tailleBloc)) {}
 
-QStringConverter::Encoding ChargeurTexte::encodagePour(QByteArrayView debut)
+Encodage ChargeurTexte::encodagePour(QByteArrayView debut)
 {
+    // The marks that QStringConverter tells: of UTF-16 and UTF-32, each of a told byte order.
     const auto detecte = QStringConverter::encodingForData(debut);
     if (detecte) {
         switch (*detecte) {
-        case QStringConverter::Utf16:
         case QStringConverter::Utf16LE:
+            return Encodage::Utf16LE;
         case QStringConverter::Utf16BE:
-        case QStringConverter::Utf32:
+            return Encodage::Utf16BE;
         case QStringConverter::Utf32LE:
+            return Encodage::Utf32LE;
         case QStringConverter::Utf32BE:
-            return *detecte;
+            return Encodage::Utf32BE;
         default:
             break;
         }
     }
-    return QStringConverter::Utf8;
+    return Encodage::Utf8;
 }
 
 bool ChargeurTexte::horsUtf8(const SequencesUtf8 &sequences, QByteArrayView debut,
@@ -137,26 +125,29 @@ bool ChargeurTexte::horsUtf8(const SequencesUtf8 &sequences, QByteArrayView debu
 
 ChargeurTexte::Issue ChargeurTexte::charger(QIODevice &source, CompteurFrequences &compteur,
                                             const Progression &progression, qint64 taille,
-                                            bool *windows1252) const
+                                            Encodage *encodage) const
 {
     const qint64 depart = source.pos();
     QByteArray debut;
     QByteArray fin;
-    Issue issue = chargerUneFois(source, compteur, progression, taille, false, debut, fin);
-    if (issue != Issue::Lu || encodagePour(debut) != QStringConverter::Utf8 ||
+    Issue issue = chargerUneFois(source, compteur, progression, taille, Encodage::Utf8, debut, fin);
+    if (issue == Issue::Lu && encodage)
+        *encodage = encodagePour(debut);
+    if (issue != Issue::Lu || encodagePour(debut) != Encodage::Utf8 ||
         !horsUtf8(compteur.sequencesUtf8(), debut, fin) || source.isSequential() ||
         !source.seek(depart))
         return issue;
     compteur.vider();
-    issue = chargerUneFois(source, compteur, progression, taille, true, debut, fin);
-    if (issue == Issue::Lu && windows1252)
-        *windows1252 = true;
+    issue =
+        chargerUneFois(source, compteur, progression, taille, Encodage::Windows1252, debut, fin);
+    if (issue == Issue::Lu && encodage)
+        *encodage = Encodage::Windows1252;
     return issue;
 }
 
 ChargeurTexte::Issue ChargeurTexte::chargerUneFois(QIODevice &source, CompteurFrequences &compteur,
                                                    const Progression &progression, qint64 taille,
-                                                   bool windows1252, QByteArray &debut,
+                                                   Encodage siUtf8, QByteArray &debut,
                                                    QByteArray &fin) const
 {
     // The encoding is chosen from the first four bytes, the length of the longest mark.
@@ -166,6 +157,10 @@ ChargeurTexte::Issue ChargeurTexte::chargerUneFois(QIODevice &source, CompteurFr
     std::optional<VerseurTexte> verseur;
     debut.clear();
     fin.clear();
+    const auto encodageDe = [siUtf8](QByteArrayView premiers) {
+        const Encodage e = encodagePour(premiers);
+        return e == Encodage::Utf8 ? siUtf8 : e;
+    };
     const auto compter = [&](bool dernier) {
         enAttente = verseur->verser(bloc, enAttente, dernier);
     };
@@ -189,16 +184,14 @@ ChargeurTexte::Issue ChargeurTexte::chargerUneFois(QIODevice &source, CompteurFr
         lus += n;
         enAttente += n;
         if (!verseur && enAttente >= kTailleMarque)
-            verseur.emplace(encodagePour(QByteArrayView(bloc.constData(), enAttente)), windows1252,
-                            compteur);
+            verseur.emplace(encodageDe(QByteArrayView(bloc.constData(), enAttente)), compteur);
         if (verseur)
             compter(false);
         if (progression && !progression(lus))
             return Issue::Annule;
     }
     if (!verseur)
-        verseur.emplace(encodagePour(QByteArrayView(bloc.constData(), enAttente)), windows1252,
-                        compteur);
+        verseur.emplace(encodageDe(QByteArrayView(bloc.constData(), enAttente)), compteur);
     compter(true);
     compteur.terminer();
     return Issue::Lu;

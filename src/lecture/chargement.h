@@ -5,6 +5,8 @@
 #ifndef MOTS_CHARGEMENT_H
 #define MOTS_CHARGEMENT_H
 
+#include "coeur/encodage.h"
+
 #include <QIODevice>
 #include <QStringConverter>
 
@@ -27,9 +29,8 @@ struct SequencesUtf8;
 class VerseurTexte
 {
 public:
-    // `windows1252` reads a text that the encoding says is UTF-8 as Windows-1252 instead.
-    VerseurTexte(QStringConverter::Encoding encodage, bool windows1252,
-                 CompteurFrequences &compteur);
+    // For a text in that encoding.
+    VerseurTexte(Encodage encodage, CompteurFrequences &compteur);
     // Counts the first `octets` bytes of `bloc`; returns how many of them now wait at its start
     // for the next block (none once `dernier` says that no block follows).
     qsizetype verser(QByteArray &bloc, qsizetype octets, bool dernier);
@@ -39,7 +40,7 @@ private:
 
     CompteurFrequences &m_compteur;
     std::optional<QStringDecoder> m_decodeur; // UTF-16 only
-    enum class Forme { Utf8, Windows1252, Utf16, Utf32Le, Utf32Be } m_forme = Forme::Utf8;
+    Encodage m_encodage;
     bool m_debut = true; // no unit decoded yet: a byte-order mark there is not text
     QString m_texte;
 };
@@ -57,17 +58,18 @@ public:
 
     // Reads the device as text: UTF-8, unless it opens with a UTF-16 or UTF-32 byte-order mark,
     // or it is not UTF-8 (horsUtf8()), when it is read again from where it was, as
-    // Windows-1252, and `windows1252`, if given, is set. A device that cannot be read again (a
-    // pipe, a socket) stays read as UTF-8. The counter receives the text in lower case and is
-    // ended at the end. With a size, exactly that many bytes are read: what follows is left,
-    // and an end before it is a read error; with none (-1), the device is read to its end.
+    // Windows-1252; `encodage`, if given, receives the encoding it was read in. A device that
+    // cannot be read again (a pipe, a socket) stays read as UTF-8. The counter receives the text in
+    // lower case and is ended at the end. With a size, exactly that many bytes are read: what
+    // follows is left, and an end before it is a read error; with none (-1), the device is read to
+    // its end.
     Issue charger(QIODevice &source, CompteurFrequences &compteur,
                   const Progression &progression = {}, qint64 taille = -1,
-                  bool *windows1252 = nullptr) const;
+                  Encodage *encodage = nullptr) const;
 
     // The encoding of a text that begins with these bytes (at least four, unless the whole
     // text is shorter).
-    static QStringConverter::Encoding encodagePour(QByteArrayView debut);
+    static Encodage encodagePour(QByteArrayView debut);
 
     // Whether a text that encodagePour() finds to be UTF-8 is not, and is to be read as
     // Windows-1252: it opens with no UTF-8 byte-order mark, and its invalid sequences, as
@@ -78,8 +80,10 @@ public:
     static bool horsUtf8(const SequencesUtf8 &sequences, QByteArrayView debut, QByteArrayView fin);
 
 private:
+    // One reading, in the encoding of the byte-order mark, or else in `siUtf8` (UTF-8, or the
+    // code page that the text was found to be in).
     Issue chargerUneFois(QIODevice &source, CompteurFrequences &compteur,
-                         const Progression &progression, qint64 taille, bool windows1252,
+                         const Progression &progression, qint64 taille, Encodage siUtf8,
                          QByteArray &debut, QByteArray &fin) const;
 
     qint64 m_tailleBloc;

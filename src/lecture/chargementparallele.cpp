@@ -107,10 +107,8 @@ ChargeurParallele::ChargeurParallele(int fils)
 
 ChargeurTexte::Issue ChargeurParallele::charger(const Lecture &lire, qint64 taille,
                                                 CompteurFrequences &compteur, const Suivi &suivi,
-                                                bool *windows1252) const
+                                                Encodage *encodage) const
 {
-    if (taille == 0)
-        return chargerEn(false, lire, taille, compteur, suivi);
     // The first and last bytes: a byte-order mark, and a sequence that the end cuts short.
     char debut[4] = {};
     char fin[4] = {};
@@ -119,33 +117,34 @@ ChargeurTexte::Issue ChargeurParallele::charger(const Lecture &lire, qint64 tail
         return ChargeurTexte::Issue::ErreurLecture;
     const QByteArrayView premiers(debut, aLire);
     const QByteArrayView derniers(fin, aLire);
-    if (ChargeurTexte::encodagePour(premiers) != QStringConverter::Utf8)
-        return chargerEn(false, lire, taille, compteur, suivi);
-    // Told before the count where the text's start shows it may not be UTF-8: such a text is
-    // counted once, as what it is.
-    bool horsUtf8 = false;
-    const ChargeurTexte::Issue avant =
-        deciderAvant(lire, taille, premiers, derniers, suivi, horsUtf8);
-    if (avant != ChargeurTexte::Issue::Lu)
-        return avant;
-    ChargeurTexte::Issue issue = chargerEn(horsUtf8, lire, taille, compteur, suivi);
+    const Encodage marque = ChargeurTexte::encodagePour(premiers);
+    // A text that opens as UTF-8 may not be: told before the count where its start shows it,
+    // so that it is counted once, as what it is.
+    Encodage lu = marque;
+    if (marque == Encodage::Utf8 && taille > 0) {
+        const ChargeurTexte::Issue avant =
+            deciderAvant(lire, taille, premiers, derniers, suivi, lu);
+        if (avant != ChargeurTexte::Issue::Lu)
+            return avant;
+    }
+    ChargeurTexte::Issue issue = chargerEn(lu, lire, taille, compteur, suivi);
     // Otherwise, whether the text was UTF-8 is known once all of it was read as UTF-8: each
     // range counted what it held of either kind of sequence, whatever the threads.
-    if (issue == ChargeurTexte::Issue::Lu && !horsUtf8 &&
+    if (issue == ChargeurTexte::Issue::Lu && lu == Encodage::Utf8 && taille > 0 &&
         ChargeurTexte::horsUtf8(compteur.sequencesUtf8(), premiers, derniers)) {
         compteur.vider();
-        horsUtf8 = true;
-        issue = chargerEn(true, lire, taille, compteur, suivi);
+        lu = Encodage::Windows1252;
+        issue = chargerEn(lu, lire, taille, compteur, suivi);
     }
-    if (issue == ChargeurTexte::Issue::Lu && horsUtf8 && windows1252)
-        *windows1252 = true;
+    if (issue == ChargeurTexte::Issue::Lu && encodage)
+        *encodage = lu;
     return issue;
 }
 
 ChargeurTexte::Issue ChargeurParallele::deciderAvant(const Lecture &lire, qint64 taille,
                                                      QByteArrayView premiers,
                                                      QByteArrayView derniers, const Suivi &suivi,
-                                                     bool &horsUtf8) const
+                                                     Encodage &lu) const
 {
     DrapeauAnnulation arret;
     sequencestexte::Releve releve =
@@ -187,17 +186,18 @@ ChargeurTexte::Issue ChargeurParallele::deciderAvant(const Lecture &lire, qint64
         if (!releve.lu)
             return ChargeurTexte::Issue::ErreurLecture;
     }
-    horsUtf8 = ChargeurTexte::horsUtf8(releve.sequences, premiers, derniers);
+    if (ChargeurTexte::horsUtf8(releve.sequences, premiers, derniers))
+        lu = Encodage::Windows1252;
     return ChargeurTexte::Issue::Lu;
 }
 
-ChargeurTexte::Issue ChargeurParallele::chargerEn(bool windows1252, const Lecture &lire,
+ChargeurTexte::Issue ChargeurParallele::chargerEn(Encodage siUtf8, const Lecture &lire,
                                                   qint64 taille, CompteurFrequences &compteur,
                                                   const Suivi &suivi) const
 {
     bool unSuffirait = false;
     try {
-        return chargerSur(m_fils, windows1252, lire, taille, compteur, suivi, unSuffirait);
+        return chargerSur(m_fils, siUtf8, lire, taille, compteur, suivi, unSuffirait);
     } catch (const std::bad_alloc &) {
         if (!unSuffirait)
             throw;
@@ -205,10 +205,10 @@ ChargeurTexte::Issue ChargeurParallele::chargerEn(bool windows1252, const Lectur
     // Every counter is gone, and what they freed in the heaps goes back to the system: the text
     // is counted anew by one, which needs no merge either.
     rendreTasLibres();
-    return chargerSur(1, windows1252, lire, taille, compteur, suivi, unSuffirait);
+    return chargerSur(1, siUtf8, lire, taille, compteur, suivi, unSuffirait);
 }
 
-ChargeurTexte::Issue ChargeurParallele::chargerSur(int fils, bool windows1252, const Lecture &lire,
+ChargeurTexte::Issue ChargeurParallele::chargerSur(int fils, Encodage siUtf8, const Lecture &lire,
                                                    qint64 taille, CompteurFrequences &compteur,
                                                    const Suivi &suivi, bool &unSuffirait) const
 {
@@ -217,7 +217,8 @@ ChargeurTexte::Issue ChargeurParallele::chargerSur(int fils, bool windows1252, c
         decoupage::planifier(lire, taille, fils, fils == 1 ? 0 : m_tailleRange, arret);
     if (plan.issue != ChargeurTexte::Issue::Lu)
         return plan.issue;
-    plan.forme.windows1252 = windows1252;
+    if (plan.encodage == Encodage::Utf8)
+        plan.encodage = siUtf8;
     ComptageRanges comptage(lire, plan, m_tailleBloc, fils, arret, m_budget);
 
     // One range is counted here, with no thread to start, and followed after each block.

@@ -44,14 +44,14 @@ public:
 
     // Counts the `taille` bytes that `lire` gives, as ChargeurTexte would read them: UTF-8,
     // unless they open with a UTF-16 or UTF-32 byte-order mark, or they are not UTF-8
-    // (ChargeurTexte::horsUtf8()), when they are counted anew as Windows-1252 and
-    // `windows1252`, if given, is set. The counter receives the counts and must be empty. Fewer
-    // bytes than `taille` is a read error. Memory that runs out throws std::bad_alloc, once every
-    // thread has stopped. Where several counters ran out of memory, one counter, which holds each
-    // key once where the same keys came back to each of them, counts the text anew on this thread
-    // before that, unless the keys never came back (ComptageRanges::clesSansRetour()).
+    // (ChargeurTexte::horsUtf8()), when they are counted as Windows-1252; `encodage`, if given,
+    // receives the encoding they were counted in. The counter receives the counts and must be
+    // empty. Fewer bytes than `taille` is a read error. Memory that runs out throws std::bad_alloc,
+    // once every thread has stopped. Where several counters ran out of memory, one counter, which
+    // holds each key once where the same keys came back to each of them, counts the text anew on
+    // this thread before that, unless the keys never came back (ComptageRanges::clesSansRetour()).
     ChargeurTexte::Issue charger(const Lecture &lire, qint64 taille, CompteurFrequences &compteur,
-                                 const Suivi &suivi = {}, bool *windows1252 = nullptr) const;
+                                 const Suivi &suivi = {}, Encodage *encodage = nullptr) const;
 
     // Positioned reads of an open file, which stays open meanwhile.
     static Lecture lectureFichier(int descripteur);
@@ -59,15 +59,16 @@ public:
     static Lecture lectureMemoire(QByteArrayView octets);
 
 private:
-    // Whether a text that opens as UTF-8 is not, told before it is counted (horsUtf8 set) where
-    // the sequences of its start say that it may not be; otherwise left to the count. Its first
-    // and last bytes are `premiers` and `derniers`.
+    // Whether a text that opens as UTF-8 is not, told before it is counted (`lu` set to the code
+    // page it is in) where the sequences of its start say that it may not be; otherwise left to
+    // the count. Its first and last bytes are `premiers` and `derniers`.
     ChargeurTexte::Issue deciderAvant(const Lecture &lire, qint64 taille, QByteArrayView premiers,
                                       QByteArrayView derniers, const Suivi &suivi,
-                                      bool &horsUtf8) const;
-    ChargeurTexte::Issue chargerEn(bool windows1252, const Lecture &lire, qint64 taille,
+                                      Encodage &lu) const;
+    // In the encoding of the byte-order mark, or else in `siUtf8`.
+    ChargeurTexte::Issue chargerEn(Encodage siUtf8, const Lecture &lire, qint64 taille,
                                    CompteurFrequences &compteur, const Suivi &suivi) const;
-    ChargeurTexte::Issue chargerSur(int fils, bool windows1252, const Lecture &lire, qint64 taille,
+    ChargeurTexte::Issue chargerSur(int fils, Encodage siUtf8, const Lecture &lire, qint64 taille,
                                     CompteurFrequences &compteur, const Suivi &suivi,
                                     bool &unSuffirait) const;
 

@@ -64,7 +64,7 @@ void ComptageRanges::compter(const decoupage::Range &range, CompteurFrequences &
                              const std::function<void()> &apresBloc)
 {
     qsizetype enAttente = 0; // bytes of a sequence cut by the end of the last block
-    VerseurTexte verseur(m_plan.forme.encodage, m_plan.forme.windows1252, compteur);
+    VerseurTexte verseur(m_plan.encodage, compteur);
     for (qint64 p = range.debut; p < range.fin;) {
         const qint64 n = m_lire(p, bloc.data() + enAttente, std::min(m_tailleBloc, range.fin - p));
         if (n <= 0) {

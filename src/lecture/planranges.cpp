@@ -19,30 +19,13 @@ namespace
 // The bytes read at once while looking for where a range starts.
 constexpr qint64 kTailleRecherche = 1 << 16;
 
-Forme formePour(QStringConverter::Encoding encodage)
-{
-    switch (encodage) {
-    case QStringConverter::Utf16LE:
-        return {encodage, 2, false};
-    case QStringConverter::Utf16BE:
-        return {encodage, 2, true};
-    case QStringConverter::Utf32LE:
-        return {encodage, 4, false};
-    case QStringConverter::Utf32BE:
-        return {encodage, 4, true};
-    case QStringConverter::Utf8:
-        return {encodage, 1, false};
-    default:
-        return {encodage, 0, false}; // an order of bytes not told: the text is not cut
-    }
-}
-
 // Whether a range can start at the unit at `p`: a separator below 0x80.
-bool separateurA(const uchar *p, const Forme &f)
+bool separateurA(const uchar *p, Encodage e)
 {
+    const int unite = octetsParUnite(e);
     char32_t u = 0;
-    for (int i = 0; i < f.unite; ++i)
-        u |= char32_t(p[i]) << (8 * (f.grandBoutiste ? f.unite - 1 - i : i));
+    for (int i = 0; i < unite; ++i)
+        u |= char32_t(p[i]) << (8 * (grandBoutiste(e) ? unite - 1 - i : i));
     return u < 0x80 && separateurs::separe(uchar(u));
 }
 
@@ -50,7 +33,7 @@ bool separateurA(const uchar *p, const Forme &f)
 // start, or `taille` where there is none. Returns -1 on a read error.
 // The reads start short, for a separator is usually near, and grow up to kTailleRecherche, and
 // the buffer with them.
-qint64 debutDeRange(const LectureTexte &lire, qint64 depart, qint64 taille, const Forme &f,
+qint64 debutDeRange(const LectureTexte &lire, qint64 depart, qint64 taille, Encodage e,
                     const DrapeauAnnulation &arret)
 {
     std::vector<char> tampon;
@@ -64,13 +47,13 @@ qint64 debutDeRange(const LectureTexte &lire, qint64 depart, qint64 taille, cons
             return -1;
         const auto *octets = reinterpret_cast<const uchar *>(tampon.data());
         qint64 i = 0;
-        if (f.unite == 1) {
+        if (octetsParUnite(e) == 1) {
             for (; i + 32 <= n; i += 32)
                 if (const quint32 m = separateurs::masque(octets + i))
                     return p + i + qCountTrailingZeroBits(m);
         }
-        for (; i + f.unite <= n; i += f.unite)
-            if (separateurA(octets + i, f))
+        for (const int unite = octetsParUnite(e); i + unite <= n; i += unite)
+            if (separateurA(octets + i, e))
                 return p + i;
         if (i == 0)
             break; // less than a unit left: the last range takes it
@@ -83,8 +66,6 @@ qint64 debutDeRange(const LectureTexte &lire, qint64 depart, qint64 taille, cons
 std::vector<qint64> visees(qint64 taille, int fils, qint64 tailleRange, const Plan &plan)
 {
     std::vector<qint64> v;
-    if (plan.forme.unite == 0)
-        return v; // the text is not cut
     if (tailleRange > 0) {
         // Even shares of about the size asked for.
         const qint64 nombre = std::max<qint64>(1, taille / tailleRange);
@@ -125,7 +106,7 @@ Plan planifier(const LectureTexte &lire, qint64 taille, int fils, qint64 tailleR
     const qint64 lusDebut = taille > 0 ? lire(0, debut, std::min<qint64>(4, taille)) : 0;
     if (lusDebut < std::min<qint64>(4, taille))
         return manque(ChargeurTexte::Issue::ErreurLecture);
-    plan.forme = formePour(ChargeurTexte::encodagePour(QByteArrayView(debut, lusDebut)));
+    plan.encodage = ChargeurTexte::encodagePour(QByteArrayView(debut, lusDebut));
     // By default each counter gets at least kTailleMinRange bytes: the first megabytes that a
     // counter reads, where most keys are new to it, cost several times as much as the later
     // ones, so that more counters came out slower. Where most keys are new anyway (a word
@@ -136,7 +117,7 @@ Plan planifier(const LectureTexte &lire, qint64 taille, int fils, qint64 tailleR
             : int(std::clamp<qint64>(taille / taillesChargement::kTailleMinRange, 1, fils));
 
     // Where the ranges start: each at the first separator from where it is aimed at.
-    const qint64 unite = plan.forme.unite;
+    const qint64 unite = octetsParUnite(plan.encodage);
     const std::vector<qint64> v = visees(taille, fils, tailleRange, plan);
     // Each start is looked for up to where the next one is aimed at (where none lies before
     // it, the range before goes on), so that no byte is looked at twice; all at once, on every
@@ -148,7 +129,7 @@ Plan planifier(const LectureTexte &lire, qint64 taille, int fils, qint64 tailleR
             const auto i = size_t(k);
             const qint64 depart = v[i] - v[i] % unite;
             const qint64 limite = i + 1 < v.size() ? v[i + 1] - v[i + 1] % unite : taille;
-            trouves[i] = debutDeRange(lire, depart, limite, plan.forme, arret);
+            trouves[i] = debutDeRange(lire, depart, limite, plan.encodage, arret);
             if (trouves[i] >= limite)
                 trouves[i] = taille; // no start here
         });

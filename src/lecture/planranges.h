@@ -8,7 +8,7 @@
 #include "lecture/chargement.h"
 #include "lecture/typeschargement.h"
 
-#include <QStringConverter>
+#include "coeur/encodage.h"
 
 #include <vector>
 
@@ -16,16 +16,6 @@ class DrapeauAnnulation;
 
 namespace decoupage
 {
-
-// How the text's units are laid out.
-struct Forme {
-    QStringConverter::Encoding encodage = QStringConverter::Utf8;
-    int unite = 1; // bytes a code unit; 0 where the text is not to be cut
-    bool grandBoutiste = false;
-    // UTF-8 by its first bytes, but found not to be: read as Windows-1252, whose bytes below
-    // 0x80 are ASCII too, so that its ranges start where they would in UTF-8.
-    bool windows1252 = false;
-};
 
 // A stretch of the text, counted by one worker.
 struct Range {
@@ -37,7 +27,10 @@ struct Range {
 // many counters may count them at first.
 struct Plan {
     ChargeurTexte::Issue issue = ChargeurTexte::Issue::Lu; // the others leave the rest empty
-    Forme forme;
+    // By the text's first bytes; a text that opens as UTF-8 but is found not to be is read in
+    // a code page, whose bytes below 0x80 are ASCII too, so that its ranges start where they
+    // would in UTF-8.
+    Encodage encodage = Encodage::Utf8;
     std::vector<Range> ranges;
     int compteursMax = 1;
 };
