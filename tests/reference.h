@@ -76,6 +76,25 @@ inline bool referenceHorsUtf8(const QByteArray &octets)
         else if (c.unicode() >= 0x80 && !c.isLowSurrogate())
             ++multiOctets;
     }
+    // The decoder waits for the rest of a last sequence cut short, and so stays silent on its
+    // bytes; the rule leaves them out only while they can begin a valid sequence.
+    const QByteArray fin = octets.right(4);
+    qsizetype suites = 0;
+    while (suites < 3 && suites < fin.size() &&
+           (uchar(fin[fin.size() - 1 - suites]) & 0xC0) == 0x80)
+        ++suites;
+    if (suites > 0 && suites < fin.size()) {
+        const uchar tete = uchar(fin[fin.size() - 1 - suites]);
+        const uchar second = uchar(fin[fin.size() - suites]);
+        const qsizetype longueur = tete >= 0xE0 && tete < 0xF0   ? 3
+                                   : tete >= 0xF0 && tete < 0xF5 ? 4
+                                                                 : 0;
+        const bool horsPlage = (tete == 0xE0 && second < 0xA0) ||
+                               (tete == 0xED && second >= 0xA0) ||
+                               (tete == 0xF0 && second < 0x90) || (tete == 0xF4 && second >= 0x90);
+        if (suites + 1 < longueur && horsPlage)
+            invalides += suites + 1;
+    }
     return invalides > multiOctets;
 }
 

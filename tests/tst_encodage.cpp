@@ -174,12 +174,22 @@ void TstEncodage::luCommeIlFautLeLire_data()
     const QByteArray etes =
         QByteArray("\xC3\xA9t\xC3\xA9 ").repeated(50) + "a\xFF b\xFE c\x80 d\xFF";
     QTest::newRow("une séquence valide qui revient") << etes << QString::fromUtf8(etes) << false;
-    for (const QByteArray &coupee : {QByteArray("\xC3"), QByteArray("\xE2\x82"),
-                                     QByteArray("\xF0\x9F\x98"), QByteArray("\xE0\x80")}) {
+    for (const QByteArray &coupee :
+         {QByteArray("\xC3"), QByteArray("\xE2\x82"), QByteArray("\xF0\x9F\x98"),
+          QByteArray("\xED\x9F"), QByteArray("\xF4\x8F\xBF")}) {
         const QByteArray octets = "un texte en ascii " + coupee;
         QTest::addRow("utf-8 coupé dans sa dernière séquence %s", coupee.toHex().constData())
             << octets << QString::fromUtf8(octets) << false;
     }
+    // A last pair that begins no valid sequence is two invalid bytes, not a sequence cut short.
+    for (const QByteArray &fausse : {QByteArray("\xE0\x80"), QByteArray("\xED\xA0"),
+                                     QByteArray("\xF0\x80\x80"), QByteArray("\xF4\x90")}) {
+        const QByteArray octets = "un texte en ascii " + fausse;
+        QTest::addRow("fin qui ne commence aucune séquence %s", fausse.toHex().constData())
+            << octets << decoderWindows1252(octets) << true;
+    }
+    QTest::newRow("un é, puis E0 80 à la fin")
+        << QByteArray("\xC3\xA9\xE0\x80") << decoderWindows1252("\xC3\xA9\xE0\x80") << true;
     // Cut short anywhere but at the very end, a sequence is invalid.
     QTest::newRow("séquence coupée avant la fin")
         << QByteArray("un texte \xE2\x82 suivi") << QStringLiteral("un texte â\u201A suivi")

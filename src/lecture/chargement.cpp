@@ -103,9 +103,8 @@ bool ChargeurTexte::horsUtf8(const SequencesUtf8 &sequences, QByteArrayView debu
     if (debut.startsWith("\xEF\xBB\xBF"))
         return false;
     // A sequence cut short by the end: a byte that starts a sequence of two to four, then
-    // fewer continuation bytes than it needs. Read as UTF-8, each of its bytes was an invalid
-    // one. Whether the continuations it has fit the start (an overlong form, a surrogate) is
-    // not looked at: QStringDecoder waits for the rest either way.
+    // fewer continuation bytes than it needs, which fit it so far. Read as UTF-8, each of its
+    // bytes was an invalid one.
     const auto suite = [](char b) { return (uchar(b) & 0xC0) == 0x80; };
     qsizetype suites = 0;
     while (suites < 3 && suites < fin.size() && suite(fin[fin.size() - 1 - suites]))
@@ -117,7 +116,13 @@ bool ChargeurTexte::horsUtf8(const SequencesUtf8 &sequences, QByteArrayView debu
                                    : tete >= 0xE0 && tete < 0xF0 ? 3
                                    : tete >= 0xF0 && tete < 0xF5 ? 4
                                                                  : 0;
-        if (suites + 1 < longueur)
+        // Only while its bytes so far can begin a valid sequence: E0 80 (overlong), ED A0 (a
+        // surrogate), F4 90 (past U+10FFFF) begin none, and are invalid bytes like any.
+        const auto second = suites > 0 ? uchar(fin[fin.size() - suites]) : uchar(0x80);
+        const bool debutValide =
+            (tete != 0xE0 || second >= 0xA0) && (tete != 0xED || second < 0xA0) &&
+            (tete != 0xF0 || second >= 0x90) && (tete != 0xF4 || second < 0x90);
+        if (suites + 1 < longueur && (suites == 0 || debutValide))
             coupees = suites + 1;
     }
     return sequences.invalides - coupees > sequences.multiOctets;

@@ -74,8 +74,8 @@ public:
     // Whether a text that encodagePour() finds to be UTF-8 is not, and is to be read as
     // Windows-1252: it opens with no UTF-8 byte-order mark, and its invalid sequences, as
     // counted when it was read as UTF-8, outnumber its valid multi-byte ones. A sequence that
-    // the end of the text cuts short (the bytes that QStringDecoder, given the whole text,
-    // still waits for) is left out of the invalid ones. `debut` and `fin` are the text's first
+    // the end of the text cuts short is left out of the invalid ones, while its bytes so far can
+    // begin a valid sequence (not E0 80, ED A0, F0 80, F4 90 and the like). `debut` and `fin` are the text's first
     // and last four bytes, or all of it where it is shorter.
     static bool horsUtf8(const SequencesUtf8 &sequences, QByteArrayView debut, QByteArrayView fin);
 
