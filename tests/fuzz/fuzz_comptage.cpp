@@ -45,11 +45,12 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *donnees, size_t taille)
     QBuffer source(&octets);
     source.open(QIODevice::ReadOnly);
     CompteurFrequences blocs;
-    bool blocs1252 = false;
-    exiger(ChargeurTexte(tailleBloc).charger(source, blocs, {}, -1, &blocs1252) ==
+    Encodage encodageBlocs = Encodage::Utf8;
+    exiger(ChargeurTexte(tailleBloc).charger(source, blocs, {}, -1, &encodageBlocs) ==
                ChargeurTexte::Issue::Lu,
            "load");
-    exiger(blocs1252 == referenceHorsUtf8(octets), "the encoding read in blocks");
+    exiger((encodageBlocs == Encodage::Windows1252) == referenceHorsUtf8(octets),
+           "the encoding read in blocks");
     const QString motsBlocs = decrire(blocs.mots());
     exiger(motsBlocs == motsAttendus, "words read in blocks",
            motsBlocs + QStringLiteral("---\n") + motsAttendus);
@@ -65,11 +66,11 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *donnees, size_t taille)
     chargeur.setTailleRange(tailleRange);
     chargeur.setTailleBloc(tailleBloc);
     CompteurFrequences parallele;
-    bool parallele1252 = false;
+    Encodage encodageParallele = Encodage::Utf8;
     exiger(chargeur.charger(ChargeurParallele::lectureMemoire(octets), octets.size(), parallele, {},
-                            &parallele1252) == ChargeurTexte::Issue::Lu,
+                            &encodageParallele) == ChargeurTexte::Issue::Lu,
            "load on several threads");
-    exiger(parallele1252 == blocs1252, "the encoding on several threads");
+    exiger(encodageParallele == encodageBlocs, "the encoding on several threads");
     // The same keys with the same counts in the same order of first occurrence make the same
     // tables.
     exiger(decrire(parallele.mots()) == motsBlocs, "words on several threads");
