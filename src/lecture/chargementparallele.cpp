@@ -113,7 +113,7 @@ ChargeurTexte::Issue ChargeurParallele::charger(const Lecture &lire, qint64 tail
     char debut[4] = {};
     char fin[4] = {};
     const qint64 aLire = std::min<qint64>(4, taille);
-    if (lire(0, debut, aLire) != aLire || lire(taille - aLire, fin, aLire) != aLire)
+    if (aLire > 0 && (lire(0, debut, aLire) != aLire || lire(taille - aLire, fin, aLire) != aLire))
         return ChargeurTexte::Issue::ErreurLecture;
     const QByteArrayView premiers(debut, aLire);
     const QByteArrayView derniers(fin, aLire);
