@@ -53,9 +53,9 @@ tsan:
 	cmake -S . -B $(TSAN_BUILD) -DCMAKE_BUILD_TYPE=RelWithDebInfo -DMOTS_TSAN=ON -DMOTS_BENCH=OFF \
 		$(WERROR)
 	cmake --build $(TSAN_BUILD) -j $(JOBS) --target tst_analyse tst_parallele tst_comptage tst_budget \
-		tst_fenetre
+		tst_fenetre tst_tableaffichee
 	cd $(TSAN_BUILD) && TSAN_OPTIONS=halt_on_error=1:suppressions=$(CURDIR)/tests/tsan.supp \
-		ctest --output-on-failure -j $(JOBS) -R 'tst_analyse|tst_parallele|tst_comptage|tst_budget|tst_fenetre'
+		ctest --output-on-failure -j $(JOBS) -R 'tst_analyse|tst_parallele|tst_comptage|tst_budget|tst_fenetre|tst_tableaffichee'
 
 $(FUZZ_BUILD)/tests/fuzz/fuzz_comptage: FORCE
 	cmake -S . -B $(FUZZ_BUILD) -DCMAKE_BUILD_TYPE=RelWithDebInfo -DMOTS_FUZZ=ON \
