@@ -43,14 +43,18 @@ int repondre(const LigneDeCommande &ligne)
 QByteArray g_erreurAvantQt;
 QByteArray g_messagesDeQt;
 
+// Where the application cannot start (no display, no platform plugin), Qt's last word would
+// abort the program, with a core dump where they are kept: what Qt said is told, then what was
+// wrong with the command line, and the program ends with a failure.
 void sansDisplay(QtMsgType type, const QMessageLogContext &, const QString &message)
 {
+    g_messagesDeQt += (message + u'\n').toLocal8Bit();
     if (type == QtFatalMsg) {
+        std::fputs(g_messagesDeQt.constData(), stderr);
         std::fputs(g_erreurAvantQt.constData(), stderr);
         std::fflush(stderr);
         std::_Exit(1);
     }
-    g_messagesDeQt += (message + u'\n').toLocal8Bit();
 }
 
 } // namespace
@@ -73,15 +77,12 @@ int main(int argc, char *argv[])
         avant.action() == LigneDeCommande::Action::Erreur && avant.optionsInconnues();
     if (avant.action() != LigneDeCommande::Action::Demarrer && !peutEtreQt)
         return repondre(avant);
-    if (peutEtreQt) {
+    if (peutEtreQt)
         g_erreurAvantQt = avant.texte().toLocal8Bit();
-        qInstallMessageHandler(sansDisplay);
-    }
+    qInstallMessageHandler(sansDisplay);
     QApplication a(argc, argv);
-    if (peutEtreQt) {
-        qInstallMessageHandler(nullptr);
-        std::fputs(g_messagesDeQt.constData(), stderr);
-    }
+    qInstallMessageHandler(nullptr);
+    std::fputs(g_messagesDeQt.constData(), stderr);
     // Under a tight limit on the user's threads, Qt's own pool keeps to part of what the team
     // leaves it: where Qt's painting could start none of its threads, it would wait for ever.
     if (filsPermis() < QThread::idealThreadCount())

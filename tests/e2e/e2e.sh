@@ -114,7 +114,13 @@ statut=0
 env -u DISPLAY QT_QPA_PLATFORM= "$programme" -style Fusion --inconnue 2>"$travail/erreur" || statut=$?
 [ "$statut" -eq 1 ] && grep -q inconnue "$travail/erreur" ||
     echec "a wrong option beside -style, with no display, ends with status $statut"
-echo "e2e: --help, --version and a wrong option answer without a window"
+# With no display, a text to analyse ends with status 1 and what Qt said, not an abort.
+statut=0
+env -u DISPLAY -u WAYLAND_DISPLAY QT_QPA_PLATFORM= "$programme" "$travail/texte.txt" \
+    2>"$travail/erreur" || statut=$?
+[ "$statut" -eq 1 ] && grep -qi "display\|platform" "$travail/erreur" ||
+    echec "with no display the program ended with status $statut: $(cat "$travail/erreur")"
+echo "e2e: --help, --version and a wrong option answer without a window, and no display no abort"
 
 # A file named at start, relative to the folder the program starts in, is analysed at once:
 # the last one, of several; the files are saved beside it.
