@@ -11,7 +11,7 @@ source=$(realpath "$2")
 id=io.github.mots.Mots
 # shellcheck source=verifications.sh
 . "$(dirname "$0")/verifications.sh"
-exiger_commandes desktop-file-validate appstreamcli man file
+exiger_commandes desktop-file-validate appstreamcli man file readelf
 
 racine=$(mktemp -d)
 trap 'rm -rf "$racine"' EXIT
@@ -29,6 +29,12 @@ for f in bin/mots "$bureau" "$metainfo" share/icons/hicolor/scalable/apps/mots.s
     [ -f "$f" ] || echec "not installed: $f"
 done
 [ -x bin/mots ] || echec "bin/mots is not executable"
+# No run path, built or installed: the loader finds the system's libraries itself, and an empty
+# entry of one would have it look in the folder the program is started from.
+for binaire in "$build/mots" bin/mots; do
+    chemins=$(readelf -d "$binaire" | grep -E '\((RUNPATH|RPATH)\)' || true)
+    [ -z "$chemins" ] || echec "$binaire carries a run path: $chemins"
+done
 # The PNG icons, each of its own size.
 for taille in 16 32 48 64 128 256; do
     png=share/icons/hicolor/${taille}x${taille}/apps/mots.png
