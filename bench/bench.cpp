@@ -3,7 +3,7 @@
 // Benchmark of the program's own loading and analysis code, headless.
 //
 //   mots-bench [--grand] [--sans-peer] [--dossier DIR] [FILE...]
-//   mots-bench --pieces [--dossier DIR] [cles|fils|cellules|tri...]
+//   mots-bench --pieces [--dossier DIR] [cles|fils|cellules|tri|moteur...]
 //
 // With no file it generates its corpora with a fixed seed (a Zipf-distributed vocabulary over
 // Latin with accents, Greek, Cyrillic, digits and combining marks) in DIR (default

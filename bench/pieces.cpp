@@ -402,5 +402,7 @@ int mesurerPieces(const QString &programme, const QString &mixte, const QString 
         cellules(programme, vocabulaire);
     if (voulue("tri"))
         triDesCles({vocabulaire, mixte}, fils);
+    if (voulue("moteur"))
+        moteurContreQt(textes, fils);
     return 0;
 }

@@ -50,6 +50,8 @@ inline QByteArray lireTout(const QString &chemin)
 
 // 1. The table of keys against the standard maps, on each text.
 void tableDesCles(const QStringList &entrees);
+// 5. The counting engine against a plain Qt counter, on one thread and on `fils`.
+void moteurContreQt(const QStringList &entrees, int fils);
 
 } // namespace pieces
 
