@@ -28,6 +28,9 @@
 #include <QtConcurrent/QtConcurrentRun>
 
 #include <algorithm>
+#ifdef MOTS_BENCH_TRI_PARALLELE
+#include <parallel/algorithm>
+#endif
 #include <cstdio>
 #include <functional>
 #include <malloc.h>
@@ -288,6 +291,18 @@ void triDesCles(const QStringList &entrees, int fils)
          [](const ClesComptees &c) {
              return ordreTrie(c, [](auto a, auto b, auto f) { std::stable_sort(a, b, f); });
          }},
+#ifdef MOTS_BENCH_TRI_PARALLELE
+        // libstdc++'s parallel mode, on OpenMP's threads: as many as the machine runs.
+        {"__gnu_parallel::sort",
+         [](const ClesComptees &c) {
+             return ordreTrie(c, [](auto a, auto b, auto f) { __gnu_parallel::sort(a, b, f); });
+         }},
+        {"__gnu_parallel::stable_sort",
+         [](const ClesComptees &c) {
+             return ordreTrie(c,
+                              [](auto a, auto b, auto f) { __gnu_parallel::stable_sort(a, b, f); });
+         }},
+#endif
     };
     for (const QString &entree : entrees) {
         CompteurFrequences compteur;
